@@ -44,16 +44,83 @@ bool SkipSubBlocks(CodecReader& in) {
     }
 }
 
+// Whether the frames are the tiles of one still picture, as a mosaic of
+// tiles is written: band by band from the top, each band's tiles of one
+// height side by side from the left edge to the right one, the bands
+// covering the screen exactly; nothing of an animation: no application
+// block (no loop count), no delay, no disposal but "leave in place", no
+// waiting for the user, no plain text. A tiling in this order can neither
+// overlap nor leave a gap, so the tiles together are the picture.
+class TileLayout {
+public:
+    TileLayout(LONG screenWidth, LONG screenHeight)
+        : m_width(screenWidth),
+          m_height(screenHeight),
+          m_still(screenWidth > 0 && screenHeight > 0) {}
+
+    void Extension(int label) {
+        if (label != 0xF9 && label != 0xFE) m_still = false;
+    }
+    void Control(BYTE flags, WORD delay) {
+        if ((flags & 0x02) != 0 || ((flags >> 2) & 7) > 1 || delay != 0) m_still = false;
+    }
+    void Frame(const FrameRect& f) {
+        ++m_frames;
+        if (!m_still) return;
+        if (m_x == 0) {
+            m_bandHeight = f.height;
+            if (f.height <= 0 || f.height > m_height - m_bandTop) m_still = false;
+        }
+        if (f.top != m_bandTop || f.left != m_x || f.height != m_bandHeight || f.width <= 0 ||
+            f.width > m_width - m_x) {
+            m_still = false;
+            return;
+        }
+        m_x += f.width;
+        if (m_x == m_width) {
+            m_x = 0;
+            m_bandTop += m_bandHeight;
+        }
+    }
+    // More than one tile, and the last band reached the screen's bottom.
+    bool Still() const { return m_still && m_frames > 1 && m_x == 0 && m_bandTop == m_height; }
+
+private:
+    LONG m_width, m_height;
+    bool m_still;
+    LONG m_frames = 0;
+    LONG m_x = 0, m_bandTop = 0, m_bandHeight = 0;
+};
+
 // Counts the image descriptors of the file, walking the blocks without
 // decoding, and keeps the first `keep` of them; the walk ends at the
 // trailer, at a byte that starts no block, and at the end of the data.
-std::vector<FrameRect> CountFrames(CodecReader& in, std::size_t keep, LONG& count) {
+// `layout` sees every block the walk passes.
+std::vector<FrameRect> CountFrames(CodecReader& in, std::size_t keep, LONG& count,
+                                   TileLayout& layout) {
     std::vector<FrameRect> frames;
     count = 0;
     for (;;) {
         const int block = in.Get();
         if (block == 0x21) {
-            if (in.Get() < 0 || !SkipSubBlocks(in)) break;
+            const int label = in.Get();
+            if (label < 0) break;
+            layout.Extension(label);
+            if (label == 0xF9) {
+                // The graphic control's first sub-block: flags, delay, index.
+                const int n = in.Get();
+                if (n < 0) break;
+                if (n >= 4) {
+                    BYTE g[4];
+                    if (!in.Read(g, 4) || !in.Skip(static_cast<std::size_t>(n - 4))) break;
+                    layout.Control(g[0], GetLE16(g + 1));
+                } else if (!in.Skip(static_cast<std::size_t>(n))) {
+                    break;
+                }
+                if (n > 0 && !SkipSubBlocks(in)) break;
+            } else if (!SkipSubBlocks(in)) {
+                break;
+            }
         } else if (block == 0x2C) {
             BYTE d[9];
             if (!in.Read(d, 9)) break;
@@ -65,6 +132,7 @@ std::vector<FrameRect> CountFrames(CodecReader& in, std::size_t keep, LONG& coun
             f.packed = d[8];
             if (frames.size() < keep) frames.push_back(f);
             if (count < INT32_MAX) ++count;
+            layout.Frame(f);
             if (f.Local() && !in.Skip(3 * std::size_t{f.LocalColors()})) break;
             if (in.Get() < 0 || !SkipSubBlocks(in)) break;
         } else {
@@ -603,12 +671,17 @@ void CRasterGIF::DecodeOrThrow(CRasterFile* hFile) {
     const std::int64_t blocksStart = start + 13 + 3 * std::int64_t{globalColors};
 
     // The frames, counted first: the chosen one must be among them.
+    TileLayout layout(screenWidth, screenHeight);
     const std::vector<FrameRect> frames = CountFrames(
-        in, static_cast<std::size_t>(std::max<LONG>(info.nFrame, 0)) + 1, info.nNumFrames);
+        in, static_cast<std::size_t>(std::max<LONG>(info.nFrame, 0)) + 1, info.nNumFrames, layout);
     if (frames.empty()) throw CRasterCodecError("No images in GIF file");
     if (info.nFrame < 0 || info.nFrame >= info.nNumFrames)
         throw CRasterCodecError("GIF frame not found");
-    const std::size_t chosen = static_cast<std::size_t>(info.nFrame);
+    // The tiles of one still picture read, by default, as the whole of it:
+    // all of them composed (the canvas is the screen, within the memory
+    // cap as every canvas is). Any other frame asked for reads as asked.
+    const bool mosaic = info.nFrame == 0 && layout.Still();
+    const std::size_t chosen = static_cast<std::size_t>(mosaic ? info.nNumFrames - 1 : info.nFrame);
 
     // A screen of no size takes the first frame's.
     if (screenWidth == 0 || screenHeight == 0) {
@@ -617,9 +690,10 @@ void CRasterGIF::DecodeOrThrow(CRasterFile* hFile) {
     }
 
     // One frame, or frames that all cover the screen on the global palette,
-    // compose in palette indexes; anything else on a 24-bit canvas.
+    // compose in palette indexes; anything else (a mosaic among them) on a
+    // 24-bit canvas.
     bool indexed = info.nNumFrames == 1;
-    if (!indexed) {
+    if (!indexed && !mosaic) {
         indexed = true;
         for (std::size_t i = 0; i <= chosen; ++i) {
             const FrameRect& f = frames[i];
@@ -628,8 +702,9 @@ void CRasterGIF::DecodeOrThrow(CRasterFile* hFile) {
                 indexed = false;
         }
     }
-    const DWORD chosenColors = frames[chosen].Local() ? frames[chosen].LocalColors() : globalColors;
-    const DWORD bpp = indexed ? DepthOfColors(chosenColors) : 24;
+    DWORD bpp = 24;
+    if (indexed)
+        bpp = DepthOfColors(frames[chosen].Local() ? frames[chosen].LocalColors() : globalColors);
     if (Create(screenWidth, screenHeight, bpp, RASTER_FORMAT_GIF) == nullptr)
         throw CRasterCodecError(GetLastError());
     if (info.nEscape != 0) throw CRasterCodecError("Cancelled");
@@ -639,6 +714,7 @@ void CRasterGIF::DecodeOrThrow(CRasterFile* hFile) {
     CodecReader walk(hFile);
     GraphicControl gcb;
     bool haveCanvasColor = false;
+    bool firstTransparent = false;
     BYTE clearIndex = 0;
     RGBQUAD clearColor{};
     FrameRect previous;
@@ -769,6 +845,7 @@ void CRasterGIF::DecodeOrThrow(CRasterFile* hFile) {
         // else the screen's background.
         if (!haveCanvasColor) {
             haveCanvasColor = true;
+            firstTransparent = transparent;
             const BYTE index = transparent ? gcb.transindex : background;
             clearIndex = static_cast<BYTE>(index & canvasMask);
             clearColor = transparent ? pal[index] : globalColors != 0 ? global[index] : RGBQUAD{};
@@ -784,6 +861,10 @@ void CRasterGIF::DecodeOrThrow(CRasterFile* hFile) {
                 if (!transparent)
                     for (DWORD i = colors; i < head.biClrUsed; ++i) dst[i] = RGBQUAD{};
                 info.nBkgndIndex = transparent ? (gcb.transindex & canvasMask) : -1;
+            } else if (mosaic && firstTransparent) {
+                // The transparent colour of the tiles is the picture's.
+                info.nBkgndIndex = 0;
+                info.nBkgndColor = clearColor;
             } else {
                 info.nBkgndIndex = -1;
             }

@@ -142,10 +142,15 @@ std::vector<FrameRect> CountFrames(CodecReader& in, std::size_t keep, LONG& coun
     return frames;
 }
 
-// The LZW code stream of one frame, read from its sub-blocks.
+// The LZW code streams of the frames, read from their sub-blocks; one
+// decoder serves every frame of a file.
 class GifLzwDecoder {
 public:
-    GifLzwDecoder(CodecReader& in, int minSize) : m_in(in), m_min(minSize) {
+    explicit GifLzwDecoder(CodecReader& in) : m_in(in) {}
+
+    // The next frame's code stream, of that minimum code size.
+    void Begin(int minSize) {
+        m_min = minSize;
         m_clear = 1 << minSize;
         m_end = m_clear + 1;
         for (int i = 0; i < m_clear; ++i) {
@@ -153,6 +158,10 @@ public:
             m_first[i] = static_cast<BYTE>(i);
             m_length[i] = 1;
         }
+        m_blockLeft = 0;
+        m_ended = false;
+        m_acc = 0;
+        m_bits = 0;
         Reset();
     }
 
@@ -251,7 +260,7 @@ private:
     }
 
     CodecReader& m_in;
-    int m_min;
+    int m_min = 0;
     int m_clear = 0, m_end = 0, m_size = 0, m_next = 0;
     int m_blockLeft = 0;
     bool m_ended = false;
@@ -712,6 +721,7 @@ void CRasterGIF::DecodeOrThrow(CRasterFile* hFile) {
     // Back to the first block, this time decoding.
     if (!hFile->Seek(static_cast<LONG>(blocksStart), 0)) throw CRasterCodecError(kCutShort);
     CodecReader walk(hFile);
+    const auto lzw = std::make_unique<GifLzwDecoder>(walk);
     GraphicControl gcb;
     bool haveCanvasColor = false;
     bool firstTransparent = false;
@@ -908,9 +918,9 @@ void CRasterGIF::DecodeOrThrow(CRasterFile* hFile) {
                 }
             }
         };
-        GifLzwDecoder lzw(walk, minSize);
+        lzw->Begin(minSize);
         LONG fy = f.width > 0 ? order.Next() : -1;
-        lzw.Run([&](const BYTE* data, std::size_t n) {
+        lzw->Run([&](const BYTE* data, std::size_t n) {
             while (n > 0) {
                 if (fy < 0) return false;
                 const std::size_t take = std::min(n, line.size() - filled);
@@ -928,7 +938,7 @@ void CRasterGIF::DecodeOrThrow(CRasterFile* hFile) {
         });
         if (fy >= 0 && filled > 0) putRow(fy, static_cast<LONG>(filled));
         if (frame == chosen) return;
-        if (!lzw.SkipRest()) throw CRasterCodecError(kCutShort);
+        if (!lzw->SkipRest()) throw CRasterCodecError(kCutShort);
         previous = f;
         previousDisposal = (gcb.flags >> 2) & 7;
         gcb = GraphicControl{};

@@ -132,9 +132,11 @@ std::vector<FrameRect> CountFrames(CodecReader& in, std::size_t keep, LONG& coun
             f.packed = d[8];
             if (frames.size() < keep) frames.push_back(f);
             if (count < INT32_MAX) ++count;
-            layout.Frame(f);
             if (f.Local() && !in.Skip(3 * std::size_t{f.LocalColors()})) break;
-            if (in.Get() < 0 || !SkipSubBlocks(in)) break;
+            if (in.Get() < 0) break;
+            // A tile once its code stream begins; a cut in it still composes.
+            layout.Frame(f);
+            if (!SkipSubBlocks(in)) break;
         } else {
             break;
         }

@@ -1,7 +1,8 @@
 #pragma once
 
 // GIF 87a and 89a: single pictures and animations read (the chosen frame
-// composed over the ones before it), GIF 89a written with one of three
+// composed over the ones before it; by default, frames that tile the screen
+// as one still picture all composed), GIF 89a written with one of three
 // code-stream writers: LZW, uncompressed or run-length.
 
 #include <cstdio>

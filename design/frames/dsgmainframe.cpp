@@ -381,6 +381,12 @@ void CDsgMainFrame::_OnUndoedOrRedoed() {
     NotifyDesignChanged();
 }
 
+void CDsgMainFrame::_OnSPCleared() {
+    MarkVisibleTabChanged();
+    MarkDSPUnsaved();
+    NotifyDesignChanged();
+}
+
 void CDsgMainFrame::MarkVisibleTabChanged() {
     const CDsgEActions* actions = GetDSPEActions();
     if (!m_pTSPFrame || !actions) return;

@@ -199,6 +199,18 @@ TEST(ShellTest, PasteIsEnabledRightAfterCopyInAnotherInstance) {
     EXPECT_TRUE(d.Frame().GetToolBar()->GetButtonAction(ID_DSG_PASTE)->isEnabled());
 }
 
+TEST(ShellTest, ACopyGoesWithTheDesignerThatMadeIt) {
+    Folders folders;
+    {
+        Designer d;
+        d.AddObject(nDSG_WOKIND__WOBOX, CRect(0, 0, 40000, 40000));
+        d.Page().WOChooseAllWObjs();
+        d.Frame().OnCommand(ID_DSG_COPY);
+        EXPECT_TRUE(d.Frame().IsCommandEnabled(ID_DSG_PASTE));
+    }
+    EXPECT_FALSE(CDsgHDAction().CanPasteWObjs());
+}
+
 TEST(ShellTest, RegenerationRunsAtMostOnceIn2000Ms) {
     Folders folders;
     Ticks ticks;

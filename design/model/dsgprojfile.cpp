@@ -161,8 +161,7 @@ BOOL CDsgLSDAction::LSLoad(const std::string& path, BOOL launch, BOOL refresh, B
     CRevolver buffer;
     CRevolver settingsRecord;
     const bool hasSettings = store.HasKey(kDPSettingsKey);
-    const bool settingsRead = hasSettings &&
-                              store.LookupRevolver(kDPSettingsKey, settingsRecord) &&
+    const bool settingsRead = hasSettings && store.LookupRevolver(kDPSettingsKey, settingsRecord) &&
                               loadedSettings.FromRevolver(settingsRecord);
     if (hasSettings && !settingsRead) LogWrite("LSLoad DPSettings Failed: defaults taken");
 

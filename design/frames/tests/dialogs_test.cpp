@@ -104,8 +104,9 @@ TEST(GridDialog, EveryGapTheFieldShowsIsTaken) {
     const struct {
         std::string text;
         int gap;
-    } cases[] = {{"2", 2},      {"12", 12},    {"7", 7},    {"1", 1},   {"13", 13}, {"0", 0},
-                 {"-9999", -1}, {"99999", 99999}, {"abc", -1}, {"5x", -1}, {"", 0}, {"123456", -1}};
+    } cases[] = {{"2", 2},    {"12", 12}, {"7", 7},      {"1", 1},
+                 {"13", 13},  {"0", 0},   {"-9999", -1}, {"99999", 99999},
+                 {"abc", -1}, {"5x", -1}, {"", 0},       {"123456", -1}};
     for (const auto& c : cases) EXPECT_EQ(CDlgGrid::ParseGap(c.text), c.gap) << c.text;
 }
 
@@ -125,8 +126,11 @@ TEST_F(Slot, GridDialogFollowsCheckEditAndSlider) {
     const struct {
         const char *typed, *shown;
         int gap, slider;
-    } typed[] = {{"30", "30", 30, 12}, {"1", "1", 1, 2}, {"0", "0", 0, 2},
-                 {"abc", "0", 0, 2},   {"-5", "5", 5, 5}};
+    } typed[] = {{"30", "30", 30, 12},
+                 {"1", "1", 1, 2},
+                 {"0", "0", 0, 2},
+                 {"abc", "0", 0, 2},
+                 {"-5", "5", 5, 5}};
     for (const auto& t : typed) {
         grid->GetGapEdit()->selectAll();
         QTest::keyClicks(grid->GetGapEdit(), t.typed);

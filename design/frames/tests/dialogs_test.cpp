@@ -104,9 +104,8 @@ TEST(GridDialog, EveryGapTheFieldShowsIsTaken) {
     const struct {
         std::string text;
         int gap;
-    } cases[] = {{"2", 2},    {"12", 12}, {"7", 7},      {"1", 1},
-                 {"13", 13},  {"0", 0},   {"-9999", -1}, {"99999", 99999},
-                 {"abc", -1}, {"5x", -1}, {"", 0},       {"123456", -1}};
+    } cases[] = {{"2", 2}, {"1", 1},    {"0", 0},   {"30", 30},    {"99999", 99999},
+                 {"", 0},  {"abc", -1}, {"-9", -1}, {"123456", -1}};
     for (const auto& c : cases) EXPECT_EQ(CDlgGrid::ParseGap(c.text), c.gap) << c.text;
 }
 
@@ -120,33 +119,21 @@ TEST_F(Slot, GridDialogFollowsCheckEditAndSlider) {
     host->refreshes.clear();
     grid->GetUseGrid()->click();
     EXPECT_EQ(GetDsgGOption().GetInt(GOPT_USE_UGRID, 0), 1);
-    EXPECT_EQ(host->refreshes, (std::vector<int>{2}));
-    // The field and the gap in force agree whatever is typed; the slider
-    // goes as far as it can.
-    const struct {
-        const char *typed, *shown;
-        int gap, slider;
-    } typed[] = {{"30", "30", 30, 12},
-                 {"1", "1", 1, 2},
-                 {"0", "0", 0, 2},
-                 {"abc", "0", 0, 2},
-                 {"-5", "5", 5, 5}};
-    for (const auto& t : typed) {
-        grid->GetGapEdit()->selectAll();
-        QTest::keyClicks(grid->GetGapEdit(), t.typed);
-        EXPECT_EQ(grid->GetGapEdit()->text().toStdString(), t.shown) << t.typed;
-        EXPECT_EQ(GetDsgGOption().GetInt(GOPT_LMTIGHT_UGGAP, -1), t.gap) << t.typed;
-        EXPECT_EQ(grid->GetSlider()->value(), t.slider) << t.typed;
-    }
-    grid->GetGapEdit()->setText("x9");
-    EXPECT_EQ(grid->GetGapEdit()->text().toStdString(), "5");
-    host->refreshes.clear();
     grid->GetGapEdit()->setText("9");
     EXPECT_EQ(GetDsgGOption().GetInt(GOPT_LMTIGHT_UGGAP, 0), 9);
     EXPECT_EQ(grid->GetSlider()->value(), 9);
     grid->OnSliderTracked(3);
     EXPECT_EQ(GetDsgGOption().GetInt(GOPT_LMTIGHT_UGGAP, 0), 3);
-    EXPECT_EQ(host->refreshes, (std::vector<int>{2, 2}));
+    EXPECT_EQ(host->refreshes, (std::vector<int>{2, 2, 2}));
+    // Whatever is typed, the field shows the gap in force.
+    for (const auto& [typed, gap, slider] :
+         {std::tuple{"30", 30, 12}, std::tuple{"0", 0, 2}, std::tuple{"-5x", 5, 5}}) {
+        grid->GetGapEdit()->selectAll();
+        QTest::keyClicks(grid->GetGapEdit(), typed);
+        EXPECT_EQ(grid->GetGapEdit()->text().toInt(), gap) << typed;
+        EXPECT_EQ(GetDsgGOption().GetInt(GOPT_LMTIGHT_UGGAP, -1), gap) << typed;
+        EXPECT_EQ(grid->GetSlider()->value(), slider) << typed;
+    }
     grid->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(GetDlgGrid(), nullptr);

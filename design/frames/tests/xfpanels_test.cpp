@@ -280,12 +280,9 @@ TEST_F(PanelsTest, TypedValuesAreHeldToTheirRanges) {
             EXPECT_EQ(shown, Page().GetWOEUTProps().GetString(key));
         }
         EXPECT_EQ(!panel.GetClampNote().empty(), c.note);
-        if (c.target == 1 && c.note) {
-            EXPECT_EQ(panel.GetClampNote(), "Space length is 0 to 25.");
-        }
-        if (c.target == 1 && c.recorded) {
-            EXPECT_EQ(dots.GetSpaceSlider()->value(), std::atoi(c.recorded));
-        }
+        EXPECT_TRUE(c.target != 1 || !c.note || panel.GetClampNote() == "Space length is 0 to 25.");
+        EXPECT_TRUE(c.target != 1 || !c.recorded ||
+                    dots.GetSpaceSlider()->value() == atoi(c.recorded));
     }
     EXPECT_TRUE(ui.messages.empty());
 }

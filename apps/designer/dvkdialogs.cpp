@@ -136,7 +136,7 @@ CDlgDvkOptions::CDlgDvkOptions(CDsgGOption& option, COLORREF backColor, QWidget*
     ok->SetButtonStyle(BS_DEFPUSHBUTTON);
 
     m_option.AttachDialog(this);
-    m_option.BindComboBoxes(GOPT_CPCINDEX, "", {"Black|White"});
+    m_option.BindComboBoxes(GOPT_CPCINDEX, "Fore Color", {"Black|White"});
     m_option.ValuesToControls();
     // The buttons in the dialogs' shaded style.
     for (CFxShadeButton* button : {choose, original, ok, cancel})

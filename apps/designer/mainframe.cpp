@@ -191,6 +191,9 @@ void CMainFrame::OnClearForm() {
     if (MessageBox(text, "WARNING !!", MB_YESNO | MB_ICONWARNING, this) != IDYES) return;
     page->SPClear(1, 1);
     DvkMarkFormChanged(*frame, index);
+    // The emptied form is a change of the project like any edit: the code
+    // is regenerated and the project counts as modified.
+    frame->_OnSPCleared();
 }
 
 void CMainFrame::OnViewCode() {

@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 #include <QSlider>
-#include <cerrno>
-#include <cstdlib>
 
 #include "design/model/dsggoption.h"
 #include "design/model/dsglsdhost.h"
@@ -51,6 +51,10 @@ CDlgGrid::CDlgGrid(QWidget* parent) : QDialog(parent) {
     const int gap = options.GetInt(GOPT_LMTIGHT_UGGAP, 5);
     m_slider->setValue(gap);
     m_edit->setMaxLength(5);
+    // Only digits can be typed, so that the field always shows the gap in
+    // force; the slider's range does not limit it.
+    m_edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edit));
     m_edit->setText(QString::number(gap));
 
     connect(m_check, &QCheckBox::clicked, this, [this] { OnUseGridClicked(); });
@@ -64,13 +68,13 @@ CDlgGrid::~CDlgGrid() {
 }
 
 int CDlgGrid::ParseGap(const std::string& text) {
-    if (text.empty() || text.size() > 5) return -1;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || end == text.c_str() || *end != '\0') return -1;
-    if (value < nDSG_UGGAP_MIN || value > nDSG_UGGAP_MAX) return -1;
-    return static_cast<int>(value);
+    if (text.size() > 5) return -1;
+    int gap = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return -1;
+        gap = gap * 10 + (c - '0');
+    }
+    return gap;
 }
 
 void CDlgGrid::OnUseGridClicked() {
@@ -79,10 +83,15 @@ void CDlgGrid::OnUseGridClicked() {
 }
 
 void CDlgGrid::OnGapEdited() {
-    // Only a gap the slider can show is taken; anything else waits for more
-    // typing.
+    // The gap is the number the field shows: an empty field is no gap (0 and
+    // 1 draw no grid); the slider goes as far towards it as its range allows.
     const int gap = ParseGap(m_edit->text().toStdString());
-    if (gap < 0) return;
+    if (gap < 0) {
+        // Not a gap at all: the field shows the gap in force again.
+        const QSignalBlocker quiet(m_edit);
+        m_edit->setText(QString::number(GetDsgGOption().GetInt(GOPT_LMTIGHT_UGGAP, 5)));
+        return;
+    }
     GetDsgGOption().SetInt(GOPT_LMTIGHT_UGGAP, gap);
     m_slider->setValue(gap);
     RepaintPage();

@@ -15,6 +15,7 @@ inline constexpr int IDC_GRID_USE = 1025;
 inline constexpr int IDC_GRID_SLIDER = 1026;
 inline constexpr int IDC_GRID_GAP = 1027;
 inline constexpr int IDC_GRID_OK = 1080;
+// The slider's range; the field takes any gap.
 inline constexpr int nDSG_UGGAP_MIN = 2;
 inline constexpr int nDSG_UGGAP_MAX = 12;
 
@@ -24,8 +25,8 @@ public:
     explicit CDlgGrid(QWidget* parent = nullptr);
     ~CDlgGrid() override;
 
-    // The gap a text of edit 1027 stands for; -1 unless it is a whole
-    // number from 2 to 12.
+    // The gap a text of edit 1027 stands for: the number of its digits, 0
+    // for no text; -1 for anything but at most 5 digits.
     static int ParseGap(const std::string& text);
 
     void OnUseGridClicked();

@@ -27,6 +27,7 @@
 #include "design/frames/dsgxfpanels.h"
 #include "design/model/dsgeactions.h"
 #include "design/model/dsggoption.h"
+#include "design/model/dsghdata.h"
 #include "design/model/dsglsdaction.h"
 #include "design/surface/dsgcodegen.h"
 #include "design/surface/dsgdspframe.h"
@@ -104,6 +105,9 @@ CDsgMainFrame::~CDsgMainFrame() {
     delete m_pWOPos;
     delete m_pToolBox;
     delete m_pLogWnd;
+    // The designer ends here: its copy buffer goes with it, as with the end
+    // of its process.
+    CDsgHDAction::HDRelease();
     if (g_pDsgMainFrame == this) g_pDsgMainFrame = nullptr;
 }
 
@@ -376,6 +380,12 @@ void CDsgMainFrame::_OnEAAdded() {
 }
 
 void CDsgMainFrame::_OnUndoedOrRedoed() {
+    MarkVisibleTabChanged();
+    MarkDSPUnsaved();
+    NotifyDesignChanged();
+}
+
+void CDsgMainFrame::_OnSPCleared() {
     MarkVisibleTabChanged();
     MarkDSPUnsaved();
     NotifyDesignChanged();

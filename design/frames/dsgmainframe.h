@@ -78,6 +78,9 @@ public:
     void _OnEAAdded() override;
     void _OnJustWOCreated(int kind) override;
     void _OnUndoedOrRedoed() override;
+    // After the visible form was cleared (Clear Form): as after an undo, its
+    // tab and working file are due and the host hears of the change.
+    void _OnSPCleared();
     void ShowCursorLCDPos(const CPoint& clientPoint) override;
     int GetLSDSlotNumber() const override { return m_nSlot; }
 

@@ -148,7 +148,7 @@ void CDlgXFPanel::keyPressEvent(QKeyEvent* event) {
 
 namespace {
 constexpr const char* kDotSizeNote = "Dot size is 0 to 25.";
-constexpr const char* kSpaceNote = "Space length is 1 to 25.";
+constexpr const char* kSpaceNote = "Space length is 0 to 25.";
 }  // namespace
 
 CDlgXFDotLine::CDlgXFDotLine(QWidget* parent) : CDlgXFPanel(1004, parent) {
@@ -171,20 +171,20 @@ CDlgXFDotLine::CDlgXFDotLine(QWidget* parent) : CDlgXFPanel(1004, parent) {
     m_pSolid->SetBitmapIds(113, RGB(255, 0, 255));
     m_pDotted->SetBitmapIds(114, RGB(255, 0, 255));
     m_pSizeSlider->setRange(0, 25);
-    m_pSpaceSlider->setRange(1, 25);
+    // Every new object starts with no space (0): the slider reaches it too.
+    m_pSpaceSlider->setRange(0, 25);
     m_pSizeEdit->setMaxLength(12);
     m_pSpaceEdit->setMaxLength(12);
 
     for (auto [slider, edit, key] : {std::tuple{m_pSizeSlider, m_pSizeEdit, szUTP_DTSIZE},
                                      std::tuple{m_pSpaceSlider, m_pSpaceEdit, szUTP_DTSPACE}}) {
-        const bool size = slider == m_pSizeSlider;
         connect(slider, &QSlider::valueChanged, this,
                 [this, slider, edit, key](int) { OnSliderValue(slider, edit, key); });
         connect(slider, &QSlider::sliderReleased, this,
                 [this, slider, edit, key] { OnSliderReleased(slider, edit, key); });
-        connect(edit, &QLineEdit::textChanged, this, [this, edit, slider, key, size] {
-            OnEditChanged(edit, slider, key, size ? 0 : 1, 25);
-        });
+        // Both take 0 to 25.
+        connect(edit, &QLineEdit::textChanged, this,
+                [this, edit, slider, key] { OnEditChanged(edit, slider, key, 0, 25); });
     }
     connect(m_pSolid, &QAbstractButton::clicked, this, [this] { OnSwitch(TRUE); });
     connect(m_pDotted, &QAbstractButton::clicked, this, [this] { OnSwitch(FALSE); });

@@ -122,3 +122,5 @@ BOOL CDsgHDAction::CanPasteGJPixel() {
     m_nHDKind = store.GetInt(kKindKey, -1);
     return m_nHDKind == nDSG_HDKIND__GJPIXEL && HasFilledBlock(store, kGJPixelKey);
 }
+
+void CDsgHDAction::HDRelease() { FxSharedValues().ReleaseShared(HD_BLOCK_NAME); }

@@ -67,6 +67,10 @@ public:
     BOOL CanPasteWObjs();
     BOOL CanPasteGJPixel();
 
+    // Lets go of this instance's hold on the block, as its end does: what it
+    // wrote stays only while another instance holds the block.
+    static void HDRelease();
+
 private:
     // The block's record decoded; FALSE when there is none.
     BOOL ReadBlock(class CFxRevPropStore& store);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "chareditor/dtrggjpixel.h"
+#include "design/model/dsgdpsettings.h"
 #include "design/model/dsgeactions.h"
 #include "design/model/dsglsdaction.h"
 #include "design/model/dsglsdhost.h"
@@ -154,11 +155,15 @@ BOOL CDsgLSDAction::LSLoad(const std::string& path, BOOL launch, BOOL refresh, B
     const char* countKey = isShort ? kShortCountKey : kLongCountKey;
     if (!store.HasKey(kDPSettingsKey) && !store.HasKey(countKey)) return refuse();
 
+    // A settings record that does not decode does not lock the forms away:
+    // the project takes the default settings instead.
     CFxRevPropStore loadedSettings;
     CRevolver buffer;
     CRevolver settingsRecord;
-    const bool hasSettings = store.LookupRevolver(kDPSettingsKey, settingsRecord);
-    if (hasSettings && !loadedSettings.FromRevolver(settingsRecord)) return refuse();
+    const bool hasSettings = store.HasKey(kDPSettingsKey);
+    const bool settingsRead = hasSettings && store.LookupRevolver(kDPSettingsKey, settingsRecord) &&
+                              loadedSettings.FromRevolver(settingsRecord);
+    if (hasSettings && !settingsRead) LogWrite("LSLoad DPSettings Failed: defaults taken");
 
     int count = store.GetInt(countKey, 0);
     if (count < 0) count = 0;
@@ -216,22 +221,28 @@ BOOL CDsgLSDAction::LSLoad(const std::string& path, BOOL launch, BOOL refresh, B
         forms.push_back(std::move(form));
     }
 
-    const bool hasCharacters = store.LookupRevolver(kGGJPixelKey, buffer);
+    // Neither does a character set that does not decode: the forms open
+    // without it (a record that is no byte block counts as empty bytes).
+    const bool hasCharacters = store.HasKey(kGGJPixelKey);
     CRevolver characters;
-    if (hasCharacters) {
+    bool charactersRead = false;
+    if (hasCharacters && store.LookupRevolver(kGGJPixelKey, characters)) {
         CDtrGGJPixel check;
-        if (!check.GGJPixelFromRevolver(buffer)) return refuse();
-        characters.Assign(buffer);
+        charactersRead = check.GGJPixelFromRevolver(characters) != 0;
     }
 
-    // The project is sound: apply it.
-    if (hasSettings) {
+    // The forms are sound: apply the project.
+    if (settingsRead) {
         // Settings bound to dialog fields read through the binder, which also
         // holds ranged values within their bounds.
         if (auto* binder = dynamic_cast<CFxFieldBinder*>(&settings))
             binder->LoadChecked(settingsRecord);
         else
             settings.CopyFrom(loadedSettings);
+    } else if (hasSettings) {
+        settings.RemoveAll();
+        if (auto* defaults = dynamic_cast<CDsgDPSettings*>(&settings))
+            defaults->SetDefaultDPSettings();
     }
 
     // Every working file is written, synced once and put in place before the
@@ -267,6 +278,15 @@ BOOL CDsgLSDAction::LSLoad(const std::string& path, BOOL launch, BOOL refresh, B
     if (bar) host->RepaintFormBar();
     if (scroll) host->TSPRecalcScrollSizes();
     if (notify) SendMessage(host->GetHostWindow(), WM_DSG_REGENERATE, 0, 0);
+    // The next save writes the set in memory, which does not hold the
+    // project's characters: the user learns of it before saving over the file.
+    if (hasCharacters && !charactersRead) {
+        AppMessageBox(nullptr,
+                      "Cannot read the definable characters of " + path +
+                          "\n\nThe forms are opened without them. Saving the project will save "
+                          "it without its definable characters.",
+                      "Load Error", MB_OK);
+    }
     return TRUE;
 }
 

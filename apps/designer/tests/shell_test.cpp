@@ -175,6 +175,13 @@ TEST(ShellTest, EveryCommandFollowsItsEnableRule) {
 
 TEST(ShellTest, PasteIsEnabledRightAfterCopyInAnotherInstance) {
     Folders folders;
+    {
+        // A copy goes with the designer that made it.
+        Designer first;
+        first.AddObject(nDSG_WOKIND__WOBOX, CRect(0, 0, 40000, 40000));
+        first.Page().WOChooseAllWObjs();
+        first.Frame().OnCommand(ID_DSG_COPY);
+    }
     Designer d;
     EXPECT_FALSE(d.Frame().IsCommandEnabled(ID_DSG_PASTE)) << "nothing copied yet";
     // Another designer copies a box and keeps running.
@@ -318,8 +325,12 @@ TEST(ShellTest, DamagedWindowStateGivesTheDefaultPlacement) {
 
 TEST(ShellTest, ClearFormAsksAndWithoutATabSaysError79123) {
     Folders folders;
+    Ticks ticks;
     Designer d;
+    ticks.now += 5000;
     d.AddObject(nDSG_WOKIND__WOBOX, CRect(0, 0, 40000, 40000));
+    d.Doc().SetModifiedFlag(FALSE);
+    ticks.now += 5000;
     d.ui.messageAnswers = {IDNO};
     d.Frame().OnCommand(ID_DSG_CLEARFORM);
     EXPECT_EQ(d.Messages().back(),
@@ -328,7 +339,10 @@ TEST(ShellTest, ClearFormAsksAndWithoutATabSaysError79123) {
     EXPECT_GT(d.Page().GetEACount(), 0);
     d.ui.messageAnswers = {IDYES};
     d.Frame().OnCommand(ID_DSG_CLEARFORM);
+    d.Settle();
     EXPECT_EQ(d.Page().GetEACount(), 0);
+    EXPECT_EQ(d.View().GetPJGCommands().find("BOX "), std::string::npos);
+    EXPECT_TRUE(d.Doc().IsModified());
     d.AddObject(nDSG_WOKIND__WOBOX, CRect(0, 0, 40000, 40000));
     d.Page().SetSPIndex(7);
     d.Frame().OnCommand(ID_DSG_CLEARFORM);
@@ -424,6 +438,8 @@ TEST(DialogTest, OptionsToOriginalThenCancelKeepsThePageColour) {
         SetDialogHook([&](QDialog& dialog) {
             auto& options = dynamic_cast<CDlgDvkOptions&>(dialog);
             EXPECT_EQ(qobject_cast<QComboBox*>(GetDlgItem(&dialog, 1004))->currentIndex(), 1);
+            std::string name;
+            EXPECT_TRUE(option.LookupDisplayName(GOPT_CPCINDEX, name) && name == "Fore Color");
             // Every button wears the shaded face at its own size.
             std::map<int, CFxShadeButton*> buttons;
             for (int id : {1003, 1005, 1008, 1007}) {

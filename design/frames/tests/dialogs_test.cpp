@@ -100,12 +100,12 @@ TEST_F(Slot, NewFormThatCannotBeWrittenBringsThePreviousFormBack) {
     EXPECT_EQ(IniText(), ini);
 }
 
-TEST(GridDialog, OnlyGapsTheSliderCanShowAreTaken) {
+TEST(GridDialog, EveryGapTheFieldShowsIsTaken) {
     const struct {
         std::string text;
         int gap;
-    } cases[] = {{"2", 2},      {"12", 12},    {"7", 7},    {"1", -1},  {"13", -1},
-                 {"-9999", -1}, {"99999", -1}, {"abc", -1}, {"5x", -1}, {"", -1}};
+    } cases[] = {{"2", 2}, {"1", 1},    {"0", 0},   {"30", 30},    {"99999", 99999},
+                 {"", 0},  {"abc", -1}, {"-9", -1}, {"123456", -1}};
     for (const auto& c : cases) EXPECT_EQ(CDlgGrid::ParseGap(c.text), c.gap) << c.text;
 }
 
@@ -119,16 +119,21 @@ TEST_F(Slot, GridDialogFollowsCheckEditAndSlider) {
     host->refreshes.clear();
     grid->GetUseGrid()->click();
     EXPECT_EQ(GetDsgGOption().GetInt(GOPT_USE_UGRID, 0), 1);
-    for (const char* text : {"99999", "abc", "-9999"}) {
-        grid->GetGapEdit()->setText(text);
-        EXPECT_EQ(GetDsgGOption().GetInt(GOPT_LMTIGHT_UGGAP, 0), 6) << text;
-    }
     grid->GetGapEdit()->setText("9");
     EXPECT_EQ(GetDsgGOption().GetInt(GOPT_LMTIGHT_UGGAP, 0), 9);
     EXPECT_EQ(grid->GetSlider()->value(), 9);
     grid->OnSliderTracked(3);
     EXPECT_EQ(GetDsgGOption().GetInt(GOPT_LMTIGHT_UGGAP, 0), 3);
     EXPECT_EQ(host->refreshes, (std::vector<int>{2, 2, 2}));
+    // Whatever is typed, the field shows the gap in force.
+    for (const auto& [typed, gap, slider] :
+         {std::tuple{"30", 30, 12}, std::tuple{"0", 0, 2}, std::tuple{"-5x", 5, 5}}) {
+        grid->GetGapEdit()->selectAll();
+        QTest::keyClicks(grid->GetGapEdit(), typed);
+        EXPECT_EQ(grid->GetGapEdit()->text().toInt(), gap) << typed;
+        EXPECT_EQ(GetDsgGOption().GetInt(GOPT_LMTIGHT_UGGAP, -1), gap) << typed;
+        EXPECT_EQ(grid->GetSlider()->value(), slider) << typed;
+    }
     grid->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(GetDlgGrid(), nullptr);

@@ -238,7 +238,8 @@ TEST_F(PanelsTest, TypedValuesAreHeldToTheirRanges) {
         {"huge size", 0, "100000", "25", true},
         {"size beyond long", 0, "99999999999999999999", "25", true},
         {"size in words", 0, "abc", nullptr, true},
-        {"zero space", 1, "0", "1", true},
+        {"zero space", 1, "0", "0", false},
+        {"negative space", 1, "-1", "0", true},
         {"space", 1, "12", "12", false},
         {"space in words", 1, "x", nullptr, true},
         {"giant font", 2, "100000", "400", true},
@@ -279,6 +280,9 @@ TEST_F(PanelsTest, TypedValuesAreHeldToTheirRanges) {
             EXPECT_EQ(shown, Page().GetWOEUTProps().GetString(key));
         }
         EXPECT_EQ(!panel.GetClampNote().empty(), c.note);
+        EXPECT_TRUE(c.target != 1 || !c.note || panel.GetClampNote() == "Space length is 0 to 25.");
+        EXPECT_TRUE(c.target != 1 || !c.recorded ||
+                    dots.GetSpaceSlider()->value() == atoi(c.recorded));
     }
     EXPECT_TRUE(ui.messages.empty());
 }
@@ -488,7 +492,7 @@ TEST_F(PanelsTest, AbsurdRecordValuesFillEveryPanel) {
             Choose({id});
             EXPECT_GE(dots.GetSizeSlider()->value(), 0);
             EXPECT_LE(dots.GetSizeSlider()->value(), 25);
-            EXPECT_GE(dots.GetSpaceSlider()->value(), 1);
+            EXPECT_GE(dots.GetSpaceSlider()->value(), 0);
         }
         // Filling records nothing.
         EXPECT_EQ(Page().GetEACount(), actions);

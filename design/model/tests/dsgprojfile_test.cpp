@@ -306,11 +306,6 @@ TEST_F(ProjFileTest, DamagedAndMismatchedFilesAreRefused) {
     edited("missing-name.dvk", [](CFxRevPropStore& s) { RemoveKey(s, "PUSF.spname0"); });
     edited("bad-form.dvk",
            [](CFxRevPropStore& s) { s.SetRevolver("PUSF.bspage1", RevolverOf("not a form")); });
-    edited("bad-settings.dvk", [](CFxRevPropStore& s) {
-        s.SetRevolver("PUSF.dpsettings", RevolverOf(std::string("\x01\x00", 2)));
-    });
-    edited("bad-characters.dvk",
-           [](CFxRevPropStore& s) { s.SetRevolver("PUSF.irggjpixel", RevolverOf("\x21\x02xx")); });
     edited("twin-names.dvk", [](CFxRevPropStore& s) { s.SetString("PUSF.spname1", "FORM1"); });
     edited("more-forms.dvk", [](CFxRevPropStore& s) { s.SetInt("PUSF.spcount", 0x7FFFFFFF); });
     // A single-form file opened as a project.
@@ -324,6 +319,32 @@ TEST_F(ProjFileTest, DamagedAndMismatchedFilesAreRefused) {
         ExpectRefusedLeavesAlone(file, "Cannot load project from " + file, "Load Error");
     const std::string missing = folder + "/none.dvk";
     ExpectRefusedLeavesAlone(missing, "Cannot load project from " + missing, "Load Error");
+}
+
+TEST_F(ProjFileTest, DamagedSettingsOrCharactersStillOpenEveryForm) {
+    KeyStyleScope style(KEYSTYLE_LONG);
+    const CRevolver project = FileRecord(SaveProject());
+    for (const std::string key : {"PUSF.dpsettings", "PUSF.irggjpixel"}) {
+        SCOPED_TRACE(key);
+        const bool characters = key == "PUSF.irggjpixel";
+        const std::string path = folder + "/" + key + ".dvk";
+        ASSERT_TRUE(Edited(project, [&](CFxRevPropStore& s) {
+                        s.SetRevolver(key, RevolverOf(std::string("\x01\x00", 2)));
+                    }).ToFile(path));
+        Designer target(key);
+        target.host.characters.AddGJPixel(std::make_unique<CDtrGJPixel>());  // the last project's
+        CDsgDPSettings settings;
+        ui.messages.clear();
+        ASSERT_TRUE(target.lsd.LSLoad(path, TRUE, TRUE, TRUE, TRUE, TRUE, settings));
+        EXPECT_EQ(target.FormActions("Menu"), 6);
+        EXPECT_EQ(settings.GetString(DPS_TGCMFLPATH), characters ? "c:\\out\\code.bas" : "");
+        EXPECT_EQ(target.host.characters.GetGJPCount(), characters ? 0 : 2);
+        // Said once, as the next save leaves the characters out.
+        ASSERT_EQ(ui.messages.size(), characters ? 1u : 0u);
+        if (!characters) continue;
+        EXPECT_EQ(ui.messages[0].text.substr(0, 40 + path.size()) + ui.messages[0].caption,
+                  "Cannot read the definable characters of " + path + "Load Error");
+    }
 }
 
 TEST_F(ProjFileTest, ProjectWithoutFormsKeepsTheTabs) {

@@ -176,3 +176,37 @@ TEST_F(AddTextTest, TheTextFollowsTheColourAndLeavesNoCopyBehind) {
     EXPECT_EQ(zoom().GetLastFrame(), full);
     dialog->close();
 }
+
+// An undo or redo key with nothing to undo or redo empties the layer while
+// the dialog stays open: both views drop the text, and Apply commits what
+// they show, which is nothing.
+TEST_F(AddTextTest, UndoAndRedoKeysEmptyTheTextFromBothViews) {
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Y, Qt::ControlModifier},
+                                                              {Qt::Key_Z, Qt::ControlModifier},
+                                                              {Qt::Key_Y, Qt::NoModifier},
+                                                              {Qt::Key_Z, Qt::NoModifier}};
+    // The text frame stands still: the views repaint only as they are told.
+    canvas().StopTextFrame();
+    for (const auto& [key, modifiers] : keys) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(key | modifiers)));
+        QPointer<CDlgUJPText> dialog = Open();
+        ASSERT_NE(dialog, nullptr);
+        Text(dialog)->setText("A");
+        QApplication::processEvents();
+        ASSERT_GT(LayerCount(), 10);
+        QTest::keyClick(zoomPort(), key, modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(LayerCount(), 0);
+        QImage zoomed, whole;
+        zoom().RenderTo(zoomed);
+        canvas().RenderTo(whole);
+        EXPECT_EQ(zoom().GetLastFrame(), zoomed);
+        EXPECT_EQ(canvas().GetLastFrame(), whole);
+        QTest::mouseClick(GetDlgItem(dialog, CDlgUJPText::IDC_APPLY), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(canvas().GetYUStepCount(), 0);
+        EXPECT_EQ(pixeltest::Snapshot(canvas()),
+                  std::vector<int>(CLmrOGJPixel::OGJP_COUNT, 0xFFFFFF));
+    }
+}

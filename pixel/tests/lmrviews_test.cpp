@@ -1,8 +1,10 @@
 // The two views and their tool frames driven by mouse and key events.
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMimeData>
 #include <set>
 
 #include "pixel/lmrmwindow.h"
@@ -463,6 +465,45 @@ TEST_F(PasteTest, EachFitAnswerIsOneUndoableStep) {
                   static_cast<size_t>(c.expected.width() * c.expected.height()));
         canvas().YUndo(1, 1, 1);
         EXPECT_TRUE(PixelsOf(kBlack, CRect(0, 0, 255, 207)).empty());
+    }
+}
+
+// A picture with transparency pastes as it would look on white paper, from
+// another program (encoded) and from this one alike.
+TEST_F(PasteTest, TransparentPixelsAreWhitePaper) {
+    const struct {
+        const char* name;
+        QRgb argb;  // not premultiplied
+        DWORD pasted;
+    } rows[] = {
+        {"transparent black", qRgba(0, 0, 0, 0), kWhite},
+        {"transparent white", qRgba(255, 255, 255, 0), kWhite},
+        {"half transparent grey blends to light", qRgba(100, 100, 100, 128), kWhite},
+        {"opaque grey", qRgba(100, 100, 100, 255), kBlack},
+        {"three quarters opaque black", qRgba(0, 0, 0, 192), kBlack},
+        {"opaque black", qRgba(0, 0, 0, 255), kBlack},
+    };
+    const int n = static_cast<int>(std::size(rows));
+    QImage picture(n, 1, QImage::Format_ARGB32);
+    for (int i = 0; i < n; ++i) picture.setPixel(i, 0, rows[i].argb);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    for (bool encoded : {true, false}) {
+        SCOPED_TRACE(encoded ? "encoded" : "this program's");
+        canvas().OGJPClear();
+        if (encoded) {
+            auto* mime = new QMimeData;
+            mime->setData("image/png", png);
+            QGuiApplication::clipboard()->setMimeData(mime);
+        } else {
+            ASSERT_TRUE(SetClipboardImage(picture));
+        }
+        eframe->EGJPWFrameQDShift();
+        ASSERT_EQ(zoom().m_rcPlaced, CRect(16, 32, 16 + n - 1, 32));
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(canvas().GetJPixelByOSLPoint(16 + i, 32), rows[i].pasted) << rows[i].name;
     }
 }
 

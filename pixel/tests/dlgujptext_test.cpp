@@ -189,6 +189,8 @@ TEST_F(AddTextTest, UndoAndRedoKeysEmptyTheTextFromBothViews) {
     canvas().StopTextFrame();
     for (const auto& [key, modifiers] : keys) {
         SCOPED_TRACE(QTest::toString(QKeySequence(key | modifiers)));
+        canvas().AGJPEADelete();  // nothing to undo or redo, on white
+        canvas().OGJPClear();
         QPointer<CDlgUJPText> dialog = Open();
         ASSERT_NE(dialog, nullptr);
         Text(dialog)->setText("A");
@@ -200,8 +202,8 @@ TEST_F(AddTextTest, UndoAndRedoKeysEmptyTheTextFromBothViews) {
         QImage zoomed, whole;
         zoom().RenderTo(zoomed);
         canvas().RenderTo(whole);
-        EXPECT_EQ(zoom().GetLastFrame(), zoomed);
-        EXPECT_EQ(canvas().GetLastFrame(), whole);
+        EXPECT_TRUE(zoom().GetLastFrame() == zoomed) << "the zoomed view shows the text";
+        EXPECT_TRUE(canvas().GetLastFrame() == whole) << "the whole-canvas view shows the text";
         QTest::mouseClick(GetDlgItem(dialog, CDlgUJPText::IDC_APPLY), Qt::LeftButton);
         QApplication::processEvents();
         EXPECT_TRUE(dialog.isNull());

@@ -482,9 +482,11 @@ TEST_F(SessionTest, SeededRandomSessionKeepsToItsModel) {
              if (pick(2))
                  viewtest::Drag(wholePort, {from, from + QPoint(pick(61) - 30, pick(61) - 30)});
              // Undo and redo keys, with or without a step to take, empty the
-             // layer while the dialog stays open.
+             // layer while the dialog stays open (and the text has shown).
+             QApplication::processEvents();
              for (int i = pick(3); i > 0; --i) {
-                 const bool redo = pick(2);
+                 bool redo = pick(2);
+                 if (pick(2)) redo = !canvas.IsYRedoable() || !canvas.IsYUndoable();
                  key(redo ? Qt::Key_Y : Qt::Key_Z, pick(2));
                  m.Replay(redo);
              }

@@ -110,26 +110,18 @@ TEST_F(MWindowTest, InitReadsOptionsOverDefaultsAndResetsTheWholeCanvasZoom) {
     EXPECT_EQ(LmrOpt().ojpbreadth, 1);
 }
 
-// With the developer switch (these tests run with it) the library's version
-// is checked against the host program's as the host starts it.
+// With the developer switch (on in these tests) the library's version is
+// checked against the host program's: a box when they differ, none when the
+// host gives none.
 TEST_F(MWindowTest, InitChecksTheLibraryVersionAgainstTheHosts) {
     ASSERT_TRUE(IsDeveloperMarkerPresent());
-    const struct {
-        int hostVersion;
-        const char* box;  // text and caption, or none
-    } rows[] = {
-        {LmrGetVersionNumber(), nullptr},
-        {LmrGetVersionNumber() + 1, "Error 91824|Error"},
-        {-1, nullptr},  // the host gave none
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.hostVersion);
+    for (int host : {LmrGetVersionNumber(), LmrGetVersionNumber() + 1, -1}) {
         ui.messages.clear();
         auto window = Make();
-        window->InitMWindow(window.get(), row.hostVersion);
+        window->InitMWindow(window.get(), host);
         std::string shown;
         for (const auto& m : ui.messages) shown += m.text + "|" + m.caption;
-        EXPECT_EQ(shown, row.box ? row.box : "");
+        EXPECT_EQ(shown, host == LmrGetVersionNumber() + 1 ? "Error 91824|Error" : "") << host;
     }
 }
 

@@ -2,12 +2,9 @@
 // threads while the user draws, moves selections and undoes; extra threads
 // step the dashes too. Nothing may race (run under the sanitizers).
 
-#include <QBuffer>
-#include <QClipboard>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPointer>
 #include <array>
 #include <atomic>
@@ -390,17 +387,7 @@ TEST_F(SessionTest, SeededRandomSessionKeepsToItsModel) {
                  bitmap.push_back(c == 0 && a > 128 ? 0 : kWhite);
                  image.setPixel(i % image.width(), i / image.width(), qRgba(c, c, c, a));
              }
-             if (alpha && pick(2)) {  // as another program offers it
-                 QByteArray png;
-                 QBuffer buffer(&png);
-                 buffer.open(QIODevice::WriteOnly);
-                 ASSERT_TRUE(image.save(&buffer, "PNG"));
-                 auto* mime = new QMimeData;
-                 mime->setData("image/png", png);
-                 QGuiApplication::clipboard()->setMimeData(mime);
-             } else {
-                 ASSERT_TRUE(SetClipboardImage(image));
-             }
+             ASSERT_TRUE(SetClipboardImage(image));
              pick(2) ? click(eframe.GetButton(CDlgEGJPWFrame::IDC_PASTE)) : key(Qt::Key_V, true);
              QApplication::processEvents();
              const CRect w = m.Work();

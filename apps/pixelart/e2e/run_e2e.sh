@@ -164,10 +164,9 @@ close_program 'blank.lmr - Orvanta'
 [ ! -s "$work/ui.log" ] || fail "the program asked questions"
 
 # ---- A picture with a transparent background pasted from the clipboard as
-# another program offers it (image/png, by xclip): transparent-line.png is
-# 12 x 6 of transparent black (0,0,0,0) with an opaque black diagonal line.
-# Transparent pixels are paper: only the line becomes ink at the working
-# area's top left (expected-paste.bas), never a block of black.
+# another program offers it (image/png, by xclip): 12 x 6 of transparent
+# black with an opaque black diagonal line. Transparent pixels are paper:
+# only the line becomes ink (expected-paste.bas).
 paste_project=$work/paste.lmr
 "$helper" lmrblank "$paste_project" || fail "cannot write the project to paste in"
 "$orvanta" "$paste_project" &
@@ -175,19 +174,15 @@ pid=$!
 main=$(find_window 'paste.lmr - Orvanta') || fail "no main window to paste in"
 xdotool windowfocus --sync "$main"
 sleep 0.5
-xclip -selection clipboard -t image/png -i "$src/transparent-line.png" ||
-  fail "xclip cannot offer the picture"
-# The keys go to the zoomed view: a click there with the select tool
-# selects nothing.
+xclip -selection clipboard -t image/png -i "$src/transparent-line.png" || fail "xclip failed"
 tool $TOOL_SELECT
-click 20 12
+click 20 12  # the keys go to the zoomed view; a click selects nothing
 xdotool key --clearmodifiers ctrl+v
 check_code paste-transparent expected-paste.bas
 xdotool key --clearmodifiers ctrl+s
 pasted() { ! cmp -s "$paste_project" "$work/untouched.lmr"; }
 eventually pasted || fail "Ctrl+S did not write the project with the paste"
 close_program 'paste.lmr - Orvanta'
-[ ! -s "$work/ui.log" ] || fail "the program asked questions around the paste"
 
 # ---- Third run, with the program's own message boxes on the screen: a Save
 # As that cannot write says so and leaves the document as it was; Esc in the

@@ -208,6 +208,17 @@ void CFxDocFrame::CreateFrame(BOOL keepDefaultPlace, const std::vector<MenuPopup
     m_pToolBar->setMovable(true);
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
     SetTimer(this, TIMER_IDLEUPDATE, kIdleUpdatePeriod);
+    // Keys are matched to accelerators after the focused widget was asked
+    // whether it takes them itself: that question comes here first.
+    qApp->installEventFilter(this);
+}
+
+bool CFxDocFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && !m_bClosed) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) UpdateCommandUI();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CFxDocFrame::BuildMenu(const std::vector<MenuPopup>& table) {

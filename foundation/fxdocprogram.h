@@ -181,6 +181,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A key pressed in the window meets the commands' enable states of this
+    // moment, not of the last idle update, as it is matched to their
+    // accelerators.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Command {

@@ -93,7 +93,6 @@ CDlgUJPText::CDlgUJPText(QWidget* parent) : QDialog(parent, Qt::Tool) {
     connect(m_pFace, &QComboBox::currentTextChanged, this, [this] { OnFieldChanged(); });
     connect(m_pBold, &QCheckBox::toggled, this, [this] { OnFieldChanged(); });
     if (CLmrOGJPWindow* view = LmrOGJPWindow()) {
-        m_rcCarved = view->GetUJPTextRect();
         connect(view, &CLmrOGJPWindow::UJPTextMoved, this, [this] { Carve(); });
         connect(view, &CLmrOGJPWindow::DrawColorChanged, this, [this] { Carve(); });
     }
@@ -139,32 +138,21 @@ void CDlgUJPText::OnFieldChanged() {
 void CDlgUJPText::Carve() {
     CLmrOGJPWindow* view = LmrOGJPWindow();
     if (!view || m_bClosing) return;
-    // Where the text was carved last: a drag has moved the rectangle already.
-    const CRect before = m_rcCarved;
+    // The text takes the layer: a selection shown in it ends. Both views
+    // show the layer as it changes; the whole-canvas view also frames the
+    // text rectangle.
+    view->GJPSEnd();
     view->ClearAllPGInfos();
     view->PGICarveForUJPText(QStringToAnsi(m_pText->text()));
-    if (CLmrEGJPWindow* zoomed = LmrEGJPWindow()) {
-        if (LmrIsNullRect(before)) {
-            zoomed->RedrawEGJPWindow();
-        } else {
-            // The zoomed view counts from the working area's corner.
-            CRect both;
-            both.UnionRect(InclusiveOf(before), InclusiveOf(view->GetUJPTextRect()));
-            both.OffsetRect(-LmrOpt().omlegjpleft * CLmrOGJPixel::OGJP_CELL,
-                            -LmrOpt().omlegjptop * CLmrOGJPixel::OGJP_CELL);
-            zoomed->RedrawEGJPWindow(&both);
-        }
-    }
-    m_rcCarved = view->GetUJPTextRect();
     view->RedrawOGJPWindow();
 }
 
 void CDlgUJPText::OnApply() {
     if (CLmrOGJPWindow* view = LmrOGJPWindow()) {
-        // What is committed is the text as it shows now: a selection made
-        // meanwhile ends, and the text is carved again in the layer.
+        // What is committed is what the layer shows now: the text as carved
+        // last, or nothing when the layer has been emptied since (an undo
+        // or redo key, a tool) or taken by a selection, which ends.
         view->GJPSEnd();
-        Carve();
         const CRect rect = InclusiveOf(view->GetUJPTextRect());
         view->GJPEAANPerformByUJPixel(1, 1, &rect);
     }

@@ -62,7 +62,6 @@ private:
     QComboBox* m_pSize = nullptr;
     QComboBox* m_pFace = nullptr;
     QCheckBox* m_pBold = nullptr;
-    CRect m_rcCarved = LmrNullRect();
     // The face the option named when the dialog opened, and the face the
     // Font Name box showed for it.
     std::string m_strNamedFace;

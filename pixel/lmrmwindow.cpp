@@ -161,8 +161,8 @@ void CLmrMWindow::InitMWindow(QWidget* host, int hostVersion) {
     if (m_pNotice) m_pNotice->GetNoticeBar()->StartNoticeBar();
     if (IsDeveloperMarkerPresent() && hostVersion != -1) {
         const int version = LmrGetVersionNumber();
-        if (version != hostVersion) MessageBox("Error 91824", "", MB_OK, this);
-        if (version < 100) MessageBox("Error 74564", "", MB_OK, this);
+        if (version != hostVersion) MessageBox("Error 91824", "Error", MB_OK, this);
+        if (version < 100) MessageBox("Error 74564", "Error", MB_OK, this);
     }
 }
 

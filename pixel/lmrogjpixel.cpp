@@ -34,6 +34,13 @@ DWORD ZoomDrawColor() {
     return state ? state->m_dwDrawColor : 0x000000;
 }
 
+// The inclusive rectangle grown to cover another (a null one covers nothing).
+CRect GrownBy(const CRect& r, const CRect& more) {
+    if (LmrIsNullRect(r)) return more;
+    return CRect(std::min(r.left, more.left), std::min(r.top, more.top),
+                 std::max(r.right, more.right), std::max(r.bottom, more.bottom));
+}
+
 }  // namespace
 
 int LmrGetVersionNumber() {
@@ -42,7 +49,11 @@ int LmrGetVersionNumber() {
     return n[0] % 100 * 100 + n[1] % 10 * 10 + n[2] % 10;
 }
 
-CLmrOGJPixel::CLmrOGJPixel() : m_dwColors(OGJP_COUNT, kWhite), m_dwPGInfos(OGJP_COUNT, 0) {}
+CLmrOGJPixel::CLmrOGJPixel()
+    : m_dwColors(OGJP_COUNT, kWhite),
+      m_dwPGInfos(OGJP_COUNT, 0),
+      m_rcPGInfoUsed(LmrNullRect()),
+      m_rcPGInfoChanged(LmrNullRect()) {}
 
 CLmrOGJPixel::~CLmrOGJPixel() = default;
 
@@ -91,12 +102,38 @@ DWORD CLmrOGJPixel::GetPGInfoByESLPoint(int x, int y) const {
 void CLmrOGJPixel::SetPGInfo(int x, int y, DWORD color, DWORD mark, int merge) {
     if (!OnCanvas(x, y)) return;
     DWORD& value = m_dwPGInfos[static_cast<size_t>(x + OGJP_WIDTH * y)];
-    value = merge ? (value | color | mark) : (color | mark);
+    const DWORD next = merge ? (value | color | mark) : (color | mark);
+    if (next == value) return;
+    value = next;
+    const CRect here(x, y, x, y);
+    m_rcPGInfoUsed = GrownBy(m_rcPGInfoUsed, here);
+    PGInfoChanged(here);
+}
+
+void CLmrOGJPixel::PGInfoChanged(const CRect& rect) {
+    const bool first = LmrIsNullRect(m_rcPGInfoChanged);
+    m_rcPGInfoChanged = GrownBy(m_rcPGInfoChanged, rect);
+    if (first) OnPGInfoChanged();
+}
+
+CRect CLmrOGJPixel::TakePGInfoChange() {
+    const CRect changed = m_rcPGInfoChanged;
+    m_rcPGInfoChanged = LmrNullRect();
+    return changed;
 }
 
 void CLmrOGJPixel::OGJPClear() { std::fill(m_dwColors.begin(), m_dwColors.end(), kWhite); }
 
-void CLmrOGJPixel::ClearAllPGInfos() { std::fill(m_dwPGInfos.begin(), m_dwPGInfos.end(), 0); }
+void CLmrOGJPixel::ClearAllPGInfos() {
+    if (LmrIsNullRect(m_rcPGInfoUsed)) return;
+    const CRect used = m_rcPGInfoUsed;
+    m_rcPGInfoUsed = LmrNullRect();
+    for (LONG y = used.top; y <= used.bottom; ++y) {
+        const auto row = m_dwPGInfos.begin() + OGJP_WIDTH * y;
+        std::fill(row + used.left, row + used.right + 1, 0);
+    }
+    PGInfoChanged(used);
+}
 
 CRect CLmrOGJPixel::GetWorkingAreaOSLRect() {
     const LmrOptionValues& o = LmrOpt();

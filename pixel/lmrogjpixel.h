@@ -60,6 +60,12 @@ public:
     void OGJPClear();
     void ClearAllPGInfos();
 
+    // The inclusive OSL rectangle of the PGInfo values changed since it was
+    // last taken (LmrNullRect when none), emptied as it is taken. Whatever
+    // shows the layer repaints it, so that what shows is what the layer
+    // holds, whoever changed it.
+    CRect TakePGInfoChange();
+
     // The pixel values a drawing tool is about to change: within the
     // rectangle (inclusive OSL; the working area when null), clipped to the
     // canvas, column by column, every pixel whose PGInfo value is a layer
@@ -93,8 +99,19 @@ public:
     static CRect GetWorkingAreaOSLRect();
 
 protected:
+    // The first change of the PGInfo plane since the change was last taken.
+    virtual void OnPGInfoChanged() {}
+
     std::vector<DWORD> m_dwColors;
     std::vector<DWORD> m_dwPGInfos;
+
+private:
+    void PGInfoChanged(const CRect& rect);
+
+    // What the plane holds lies within m_rcPGInfoUsed; m_rcPGInfoChanged is
+    // what changed since it was last taken (both inclusive, or null).
+    CRect m_rcPGInfoUsed;
+    CRect m_rcPGInfoChanged;
 };
 
 // Files larger than this are no project files: refused before they are read.

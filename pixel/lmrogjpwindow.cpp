@@ -155,6 +155,24 @@ void CLmrOGJPWindow::RedrawOGJPWindow(const CRect* oslRect) {
     viewport()->update(QRect(QPoint(a.left, a.top), QPoint(z.right - 1, z.bottom - 1)));
 }
 
+// The layer changed: once the change is complete (the event that made it
+// is handled), both views repaint where it changed.
+void CLmrOGJPWindow::OnPGInfoChanged() {
+    QMetaObject::invokeMethod(
+        this, [this] { ShowPGInfoChange(); }, Qt::QueuedConnection);
+}
+
+void CLmrOGJPWindow::ShowPGInfoChange() {
+    CRect changed = TakePGInfoChange();
+    if (LmrIsNullRect(changed)) return;
+    RedrawOGJPWindow(&changed);
+    if (CLmrEGJPWindow* zoom = LmrEGJPWindow()) {
+        // The zoomed view counts from the working area's corner.
+        changed.OffsetRect(-LmrOpt().omlegjpleft * OGJP_CELL, -LmrOpt().omlegjptop * OGJP_CELL);
+        zoom->RedrawEGJPWindow(&changed);
+    }
+}
+
 // ---- Painting ------------------------------------------------------------
 
 void CLmrOGJPWindow::RenderTo(QImage& image) {

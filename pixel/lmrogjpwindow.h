@@ -124,8 +124,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+    void OnPGInfoChanged() override;
 
 private:
+    void ShowPGInfoChange();
     void Render(CDC& dc, const QRect& clip);
     void DrawTextFrame(CDC& dc);
     void OnTextFrameTick();

@@ -63,6 +63,28 @@ std::optional<QImage> ReadImage(long long maxPixels, CSize* sizeOnly) {
     return image;
 }
 
+// A bitmap has no transparency: a picture that has some is laid on white
+// paper, so that a transparent pixel is white and a partly transparent one
+// blends toward white by its opacity.
+QImage OnWhitePaper(const QImage& image) {
+    if (!image.hasAlphaChannel()) return image.convertToFormat(QImage::Format_RGB32);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32);
+    QImage paper(source.size(), QImage::Format_RGB32);
+    auto blend = [](int colour, int alpha) {
+        return (colour * alpha + 255 * (255 - alpha) + 127) / 255;
+    };
+    for (int y = 0; y < source.height(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(paper.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            const int a = qAlpha(from[x]);
+            to[x] =
+                qRgb(blend(qRed(from[x]), a), blend(qGreen(from[x]), a), blend(qBlue(from[x]), a));
+        }
+    }
+    return paper;
+}
+
 }  // namespace
 
 bool SetClipboardImage(const QImage& image) {
@@ -97,7 +119,7 @@ bool IsClipboardImageOffered() {
 std::optional<QImage> GetClipboardImage(long long maxPixels) {
     std::optional<QImage> image = ReadImage(maxPixels, nullptr);
     if (!image) return std::nullopt;
-    return image->convertToFormat(QImage::Format_RGB32);
+    return OnWhitePaper(*image);
 }
 
 bool SetClipboardText(const std::string& text) {

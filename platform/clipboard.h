@@ -27,8 +27,9 @@ PLATFORM_API bool IsClipboardImageAvailable(CSize* size = nullptr);
 // known only when it is read); one of this process's own when it has a
 // non-zero width and height within the limit.
 PLATFORM_API bool IsClipboardImageOffered();
-// The clipboard bitmap as 32 bits (0xFFRRGGBB); nothing when there is none,
-// it cannot be read or it is over the limit.
+// The clipboard bitmap as 32 bits (0xFFRRGGBB), a picture with transparency
+// laid on white; nothing when there is none, it cannot be read or it is over
+// the limit.
 PLATFORM_API std::optional<QImage> GetClipboardImage(long long maxPixels = kClipboardMaxPixels);
 
 // Text is system text (CP949 bytes).

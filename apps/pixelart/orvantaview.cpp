@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include "apps/pixelart/orvantadoc.h"
+#include "foundation/fxutils.h"
 #include "pixel/lmrmwindow.h"
 #include "pixel/lmrnotice.h"
 #include "platform/window.h"
@@ -28,7 +29,8 @@ BOOL COrvantaView::OnCreate() {
     if (!m_pMWindow) return FALSE;
     m_pMWindow->setObjectName("MWindow");
     m_pMWindow->setGeometry(rect());
-    m_pMWindow->InitMWindow(this);
+    // The engine checks its version against the program's (developer switch).
+    m_pMWindow->InitMWindow(this, GetProductVersionCode());
     m_pMWindow->show();
     return TRUE;
 }

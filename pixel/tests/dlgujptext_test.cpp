@@ -146,7 +146,9 @@ TEST_F(AddTextTest, FieldsAreOptionsAndEveryChangeCarvesAgain) {
 }
 
 // The text follows the drawing colour and its drags: what shows is what
-// Apply commits, and the zoomed view keeps no copy where the text was.
+// Apply commits, and the zoomed view keeps no copy where the text was. An
+// undo or redo key with nothing to take empties the layer: both views drop
+// the text, and Apply commits nothing.
 TEST_F(AddTextTest, TheTextFollowsTheColourAndLeavesNoCopyBehind) {
     SetWorkingArea(0, 0, 4, 3);
     QPointer<CDlgUJPText> dialog = Open();
@@ -174,5 +176,14 @@ TEST_F(AddTextTest, TheTextFollowsTheColourAndLeavesNoCopyBehind) {
     QImage full;
     zoom().RenderTo(full);
     EXPECT_EQ(zoom().GetLastFrame(), full);
-    dialog->close();
+    canvas().StopTextFrame();  // the views repaint only as they are told
+    QTest::keyClick(zoomPort(), Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(LayerCount(), 0);
+    QImage whole;
+    zoom().RenderTo(full);
+    canvas().RenderTo(whole);
+    EXPECT_TRUE(zoom().GetLastFrame() == full && canvas().GetLastFrame() == whole);
+    QTest::mouseClick(GetDlgItem(dialog, CDlgUJPText::IDC_APPLY), Qt::LeftButton);
+    EXPECT_EQ(canvas().GetYUStepCount(), 0);
 }

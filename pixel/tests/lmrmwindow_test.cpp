@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "foundation/fxsharedvalues.h"
 #include "foundation/fxwindowslayout.h"
 #include "foundation/pixel/fxnoticebar.h"
 #include "localhttpserver.h"
 #include "pixel/dlglmrcode.h"
 #include "pixel/lmrgoption.h"
 #include "pixel/lmrnotice.h"
+#include "pixel/lmrogjpixel.h"
 #include "platform/testing/testsupport.h"
 #include "platform/window.h"
 #include "viewstesting.h"
@@ -106,6 +108,21 @@ TEST_F(MWindowTest, InitReadsOptionsOverDefaultsAndResetsTheWholeCanvasZoom) {
     EXPECT_EQ(LmrOpt().ejpbreadth, 7);
     EXPECT_EQ(LmrOpt().omlegjpleft, 4);
     EXPECT_EQ(LmrOpt().ojpbreadth, 1);
+}
+
+// With the developer switch (on in these tests) the library's version is
+// checked against the host program's: a box when they differ, none when the
+// host gives none.
+TEST_F(MWindowTest, InitChecksTheLibraryVersionAgainstTheHosts) {
+    ASSERT_TRUE(IsDeveloperMarkerPresent());
+    for (int host : {LmrGetVersionNumber(), LmrGetVersionNumber() + 1, -1}) {
+        ui.messages.clear();
+        auto window = Make();
+        window->InitMWindow(window.get(), host);
+        std::string shown;
+        for (const auto& m : ui.messages) shown += m.text + "|" + m.caption;
+        EXPECT_EQ(shown, host == LmrGetVersionNumber() + 1 ? "Error 91824|Error" : "") << host;
+    }
 }
 
 // The code dialog's fields show what the file holds, even when its timer

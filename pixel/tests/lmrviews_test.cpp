@@ -415,6 +415,8 @@ struct PasteCase {
     QSize bitmap;
     int answer;  // 0: the dialog is not asked
     QSize expected;
+    QRgb fill = qRgb(0, 0, 0);  // not premultiplied
+    bool ink = true;            // what the fill pastes as
 };
 
 class PasteTest : public ViewsTest {
@@ -442,13 +444,19 @@ TEST_F(PasteTest, EachFitAnswerIsOneUndoableStep) {
         {"huge, shrink only", {4000, 4000}, LMR_FIT_SHRINK_ONLY, {16, 16}},
         {"huge, shrink and extend", {4000, 4000}, LMR_FIT_SHRINK_EXTEND, {32, 16}},
         {"huge, cut out", {4000, 4000}, LMR_FIT_CUT_OUT, {32, 16}},
+        // Transparency lies on white paper.
+        {"transparent black is paper", {10, 6}, 0, {10, 6}, qRgba(0, 0, 0, 0), false},
+        {"transparent white is paper", {10, 6}, 0, {10, 6}, qRgba(255, 255, 255, 0), false},
+        {"half transparent grey is light", {10, 6}, 0, {10, 6}, qRgba(100, 100, 100, 128), false},
+        {"mostly opaque black is ink", {10, 6}, 0, {10, 6}, qRgba(0, 0, 0, 192), true},
     };
     for (const PasteCase& c : cases) {
         SCOPED_TRACE(c.name);
         canvas().AGJPEADelete();
         canvas().OGJPClear();
-        QImage bitmap(c.bitmap, QImage::Format_RGB32);
-        bitmap.fill(Qt::black);
+        QImage bitmap(c.bitmap,
+                      qAlpha(c.fill) < 255 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        bitmap.fill(QColor::fromRgba(c.fill));
         ASSERT_TRUE(SetClipboardImage(bitmap));
         answer = c.answer;
         asked = 0;
@@ -460,7 +468,7 @@ TEST_F(PasteTest, EachFitAnswerIsOneUndoableStep) {
         EXPECT_EQ(zoom().m_rcPlaced,
                   CRect(16, 32, 16 + c.expected.width() - 1, 32 + c.expected.height() - 1));
         EXPECT_EQ(PixelsOf(kBlack, CRect(0, 0, 255, 207)).size(),
-                  static_cast<size_t>(c.expected.width() * c.expected.height()));
+                  c.ink ? static_cast<size_t>(c.expected.width() * c.expected.height()) : 0u);
         canvas().YUndo(1, 1, 1);
         EXPECT_TRUE(PixelsOf(kBlack, CRect(0, 0, 255, 207)).empty());
     }

@@ -305,6 +305,27 @@ TEST_F(SessionTest, SeededRandomSessionKeepsToItsModel) {
                 next[static_cast<size_t>(i)] = static_cast<int>(v & 0xFFFFFF);
         return next;
     };
+    // What the zoomed view painted last: every square it shows in the colour
+    // of the layer or, without one, of the canvas.
+    auto zoomedShows = [&]() -> ::testing::AssertionResult {
+        QApplication::processEvents();
+        const QImage& frame = zoom.GetLastFrame();
+        const CRect w = CLmrOGJPixel::GetWorkingAreaOSLRect();
+        for (int y = w.top; y <= w.bottom; ++y)
+            for (int x = w.left; x <= w.right; ++x) {
+                const CRect q = zoom.OSLToClientRect(x, y);
+                const QPoint c((q.left + q.right) / 2, (q.top + q.bottom) / 2);
+                if (!frame.rect().contains(c)) continue;
+                const DWORD layer = canvas.GetPGInfoByOSLPoint(x, y);
+                const DWORD want = layer & 0x1000000
+                                       ? layer & 0xFFFFFF
+                                       : static_cast<DWORD>(canvas.GetJPixelByOSLPoint(x, y));
+                if (FromQRgb(frame.pixel(c)) != want)
+                    return ::testing::AssertionFailure()
+                           << "the zoomed view shows (" << x << "," << y << ") stale";
+            }
+        return ::testing::AssertionSuccess();
+    };
     auto toggleColour = [&] {
         click((pick(2) ? static_cast<CLmrWFrameBase&>(oframe) : eframe).GetButton(27000));
     };
@@ -353,14 +374,18 @@ TEST_F(SessionTest, SeededRandomSessionKeepsToItsModel) {
         {"Delete", 1, true, [&](bool) { key(Qt::Key_Delete), clearSelection(); }},
         {"Ctrl+X", 1, true, [&](bool) { key(Qt::Key_X, true), clearSelection(); }},
         {"paste", 4, true,
-         [&](bool) {  // a black and white bitmap that fits the area
+         [&](bool) {  // a black and white bitmap that fits the area, perhaps transparent
              const CSize size(1 + pick(16 * m.size.cx), 1 + pick(16 * m.size.cy));
+             const bool alpha = pick(2);
              QImage image(static_cast<int>(size.cx), static_cast<int>(size.cy),
-                          QImage::Format_RGB32);
+                          alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
              std::vector<int> bitmap;
+             static const int kAlphas[] = {0, 64, 192, 255};
              for (int i = 0; i < image.width() * image.height(); ++i) {
-                 bitmap.push_back(pick(2) ? kWhite : 0);
-                 image.setPixel(i % image.width(), i / image.width(), ToQRgb(bitmap.back()));
+                 const int c = pick(2) ? 255 : 0, a = alpha ? kAlphas[pick(4)] : 255;
+                 // Laid on white paper, black shows as ink only when mostly opaque.
+                 bitmap.push_back(c == 0 && a > 128 ? 0 : kWhite);
+                 image.setPixel(i % image.width(), i / image.width(), qRgba(c, c, c, a));
              }
              ASSERT_TRUE(SetClipboardImage(image));
              pick(2) ? click(eframe.GetButton(CDlgEGJPWFrame::IDC_PASTE)) : key(Qt::Key_V, true);
@@ -443,6 +468,16 @@ TEST_F(SessionTest, SeededRandomSessionKeepsToItsModel) {
                  wholeAt(canvas.GetUJPTextRect().left + 1, canvas.GetUJPTextRect().top + 1);
              if (pick(2))
                  viewtest::Drag(wholePort, {from, from + QPoint(pick(61) - 30, pick(61) - 30)});
+             // Undo and redo keys, with or without a step to take, empty the
+             // layer while the dialog stays open (and the text has shown).
+             QApplication::processEvents();
+             for (int i = pick(3); i > 0; --i) {
+                 bool redo = pick(2);
+                 if (pick(2)) redo = !canvas.IsYRedoable() || !canvas.IsYUndoable();
+                 key(redo ? Qt::Key_Y : Qt::Key_Z, pick(2));
+                 m.Replay(redo);
+             }
+             ASSERT_TRUE(zoomedShows());
              const bool apply = pick(2);
              const Canvas next = layerOver(CRect(0, 0, kW - 1, kH - 1));
              click(GetDlgItem(dialog, apply ? CDlgUJPText::IDC_APPLY : CDlgUJPText::IDC_CANCEL));
@@ -517,6 +552,7 @@ TEST_F(SessionTest, SeededRandomSessionKeepsToItsModel) {
                 ASSERT_EQ(now[i], before[i]) << "outside the working area: " << p.x << "," << p.y;
             }
         }
+        ASSERT_TRUE(zoomedShows());
         ASSERT_EQ(canvas.GetYUPosition() + 1, static_cast<int>(m.done.size()));
         ASSERT_EQ(canvas.GetYUStepCount(), static_cast<int>(m.done.size() + m.undone.size()));
         ASSERT_EQ(CPoint(LmrOpt().omlegjpleft, LmrOpt().omlegjptop), m.area);

@@ -14,7 +14,8 @@
 # with real message boxes, draws, saves as into a folder that cannot exist
 # and must see "Failed to save to disk." with the title and the file
 # unchanged; Esc in the code panel's text must leave the panel; closing must
-# still ask to save.
+# still ask to save. Between the second and the third run a picture with a
+# transparent background is pasted from the clipboard.
 # Screenshots land in the build folder.
 set -euo pipefail
 
@@ -161,6 +162,27 @@ check_code run2 expected.bas
 close_program 'blank.lmr - Orvanta'
 
 [ ! -s "$work/ui.log" ] || fail "the program asked questions"
+
+# ---- A picture with a transparent background pasted from the clipboard as
+# another program offers it (image/png, by xclip): 12 x 6 of transparent
+# black with an opaque black diagonal line. Transparent pixels are paper:
+# only the line becomes ink (expected-paste.bas).
+paste_project=$work/paste.lmr
+"$helper" lmrblank "$paste_project" || fail "cannot write the project to paste in"
+"$orvanta" "$paste_project" &
+pid=$!
+main=$(find_window 'paste.lmr - Orvanta') || fail "no main window to paste in"
+xdotool windowfocus --sync "$main"
+sleep 0.5
+xclip -selection clipboard -t image/png -i "$src/transparent-line.png" || fail "xclip failed"
+tool $TOOL_SELECT
+click 20 12  # the keys go to the zoomed view; a click selects nothing
+xdotool key --clearmodifiers ctrl+v
+check_code paste-transparent expected-paste.bas
+xdotool key --clearmodifiers ctrl+s
+pasted() { ! cmp -s "$paste_project" "$work/untouched.lmr"; }
+eventually pasted || fail "Ctrl+S did not write the project with the paste"
+close_program 'paste.lmr - Orvanta'
 
 # ---- Third run, with the program's own message boxes on the screen: a Save
 # As that cannot write says so and leaves the document as it was; Esc in the

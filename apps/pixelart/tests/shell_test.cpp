@@ -286,6 +286,14 @@ TEST(MenuTest, EnableRulesFollowTheDocumentAndTheUndoBuffer) {
     EXPECT_FALSE(f.IsCommandEnabled(ID_LMR_SAVE));
     f.UpdateCommandUI();
     EXPECT_FALSE(f.GetToolBar()->GetButtonAction(ID_LMR_SAVE)->isEnabled());
+    // Ctrl+S right after an edit saves, before the idle update came.
+    o.Draw({CPoint(kInArea.x + 1, kInArea.y)});
+    f.activateWindow();
+    o.Engine().GetEGJPWindow()->setFocus();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &f, Qt::Key_S,
+                    Qt::ControlModifier);
+    Orvanta::Settle();
+    EXPECT_FALSE(o.Doc().IsModified());
 }
 
 // Paste is enabled by what the clipboard offers, asked every 250 ms without

@@ -328,6 +328,12 @@ BOOL GetVersionNumbers(const std::string& path, std::vector<int>& numbers) {
     return numbers.empty() ? FALSE : TRUE;
 }
 
+int VersionCodeOf(const std::string& text) {
+    const std::vector<int> n = SplitVersionText(text);
+    if (n.size() < 3) return 0;
+    return n[0] % 100 * 100 + n[1] % 10 * 10 + n[2] % 10;
+}
+
 int GetProductVersionCode(const std::string& path, int* fourth) {
     std::vector<int> numbers;
     if (fourth) *fourth = 0;

@@ -109,6 +109,8 @@ void ClearIniCache();
 BOOL GetVersionNumbers(const std::string& path, std::vector<int>& numbers);
 // The numbers of a version text "a.b.c.d" or "a, b, c, d".
 std::vector<int> SplitVersionText(const std::string& text);
+// The version code of a version text (below); 0 with fewer than three numbers.
+int VersionCodeOf(const std::string& text);
 // major % 100 * 100 + minor % 10 * 10 + third % 10 (2.4.2.x gives 242); 0
 // unless four numbers were read. The fourth number goes to `fourth`.
 int GetProductVersionCode(const std::string& path = "", int* fourth = nullptr);

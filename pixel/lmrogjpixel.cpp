@@ -43,11 +43,7 @@ CRect GrownBy(const CRect& r, const CRect& more) {
 
 }  // namespace
 
-int LmrGetVersionNumber() {
-    const std::vector<int> n = SplitVersionText(LUMARET_VERSION_TEXT);
-    if (n.size() < 3) return 0;
-    return n[0] % 100 * 100 + n[1] % 10 * 10 + n[2] % 10;
-}
+int LmrGetVersionNumber() { return VersionCodeOf(LUMARET_VERSION_TEXT); }
 
 CLmrOGJPixel::CLmrOGJPixel()
     : m_dwColors(OGJP_COUNT, kWhite),

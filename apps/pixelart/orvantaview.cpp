@@ -29,8 +29,9 @@ BOOL COrvantaView::OnCreate() {
     if (!m_pMWindow) return FALSE;
     m_pMWindow->setObjectName("MWindow");
     m_pMWindow->setGeometry(rect());
-    // The engine checks its version against the program's (developer switch).
-    m_pMWindow->InitMWindow(this, GetProductVersionCode());
+    // The engine checks its version against the one this program was built
+    // with (developer switch), so a mismatched library is caught.
+    m_pMWindow->InitMWindow(this, VersionCodeOf(LUMARET_VERSION_TEXT));
     m_pMWindow->show();
     return TRUE;
 }

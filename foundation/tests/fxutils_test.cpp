@@ -209,6 +209,9 @@ TEST(VersionUtilsTest, TheBuildVersionGivesCodeAndText) {
 
     EXPECT_EQ(SplitVersionText("2, 4, 2, 17"), (std::vector<int>{2, 4, 2, 17}));
     EXPECT_EQ(SplitVersionText("1.99999999999"), (std::vector<int>{1, 2147483647}));
+    EXPECT_EQ(VersionCodeOf("1.0.1.1"), 101);
+    EXPECT_EQ(VersionCodeOf("12.34.56"), 1246);
+    EXPECT_EQ(VersionCodeOf("2.4"), 0);
 }
 
 TEST(SortUtilsTest, ValuesSortByTheTextsOfTheirKeys) {

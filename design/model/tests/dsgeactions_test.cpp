@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "design/model/tests/eactionstesting.h"
 #include "platform/testing/scriptedui.h"
 #include "platform/testing/testsupport.h"
@@ -366,43 +370,193 @@ TEST(DsgEActionsTest, Files) {
     EXPECT_EQ(back.GetEACount(), 6);
 }
 
+// Two menus' order numbers exchanged among what the user does around them:
+// the exchange is one step of its own, the form rebuilds at every step of
+// its history, and its record reads back the same in either key style.
 TEST(DsgEActionsTest, MenuOrderExchange) {
+    auto menu = [](Form& f, int x) {
+        return CreateDragged(f, nDSG_WOKIND__WOMENU, CRect(x, 10, x + 90, 40));
+    };
+    auto title = [](Form& f, int id, const char* text) {
+        f.Do(&CDsgEAction::InitWOAmending, id, FALSE, TextAmend("UTP.lscript", text));
+    };
+    auto paste = [&](Form& f, const char* text) {
+        Form clip;
+        title(clip, menu(clip, 300), text);
+        const int id = f.GetWOIdCounter();
+        f.Add(MadeAs(nDSG_WOMEATYPE__MCREATE, &CDsgEAction::InitWOMCreation, clip,
+                     f.WOIdCounter()));
+        return id;
+    };
+    // Every menu, bottom first, as "order:title".
+    auto menus = [](const Form& f) {
+        std::string text;
+        for (int id : f.GetZOrder())
+            if (f.GetWObjById(id)->GetWOKind() == nDSG_WOKIND__WOMENU)
+                text += (text.empty() ? "" : " ") + f.UT(id, "UTP.wonorder") + ":" +
+                        f.UT(id, "UTP.lscript");
+        return text;
+    };
+    using Ids = std::pair<int, int>;
+    const struct {
+        const char* name;
+        std::function<Ids(Form&)> make;             // up to the exchange of the two
+        std::function<void(Form&, int, int)> then;  // after it
+        std::string menus;                          // at the end
+    } rows[] = {
+        {"untitled", [&](Form& f) { return Ids{menu(f, 0), menu(f, 100)}; }, {}, "1: 0:"},
+        {"each titled right after its drawing",
+         [&](Form& f) {
+             const int a = menu(f, 0);
+             title(f, a, "Aa");
+             const int b = menu(f, 100);
+             title(f, b, "Bb");
+             return Ids{a, b};
+         },
+         {}, "1:Aa 0:Bb"},
+        {"a box between, moved and retitled afterwards",
+         [&](Form& f) {
+             const int a = menu(f, 0);
+             title(f, a, "Aa");
+             CreateDragged(f, nDSG_WOKIND__WOBOX, CRect(5, 5, 50, 50));
+             const int b = menu(f, 100);
+             title(f, b, "Bb");
+             f.Do(&CDsgEAction::InitDRMoving, a, CRect(1, 1, 91, 31));
+             return Ids{b, a};
+         },
+         [&](Form& f, int a, int b) {
+             f.Do(&CDsgEAction::InitDRMoving, a, CRect(2, 2, 92, 32));
+             title(f, b, "Cc");
+             f.Do(&CDsgEAction::InitEDRMoving, CRect(3, 3, 93, 33), b);
+             title(f, a, "Dd");
+         },
+         "1:Cc 0:Dd"},
+        {"a menu made later takes the next free number",
+         [&](Form& f) {
+             const int a = menu(f, 0);
+             title(f, a, "Aa");
+             return Ids{a, menu(f, 100)};
+         },
+         [&](Form& f, int, int) { title(f, menu(f, 200), "Zz"); }, "1:Aa 0: 2:Zz"},
+        {"a menu deleted later leaves its number to the next",
+         [&](Form& f) {
+             const int a = menu(f, 0);
+             title(f, a, "Aa");
+             const int b = menu(f, 100);
+             title(f, b, "Bb");
+             return Ids{a, b};
+         },
+         [&](Form& f, int, int b) {
+             f.Do(&CDsgEAction::InitWODeletion, b);
+             menu(f, 200);
+         },
+         "1:Aa 0:"},
+        {"a pasted menu, then one pasted later",
+         [&](Form& f) {
+             const int a = menu(f, 0);
+             title(f, a, "Aa");
+             return Ids{a, paste(f, "Pp")};
+         },
+         [&](Form& f, int, int) { paste(f, "Qq"); }, "1:Aa 0:Pp 2:Qq"},
+        {"the first and the third of three, exchanged back later",
+         [&](Form& f) {
+             const int a = menu(f, 0);
+             title(f, menu(f, 100), "Bb");
+             const int c = menu(f, 200);
+             title(f, c, "Cc");
+             title(f, a, "Aa");
+             return Ids{a, c};
+         },
+         [&](Form& f, int a, int c) {
+             EXPECT_TRUE(f.WONOExchange(c, a, FALSE));
+             f.Rebuild();
+         },
+         "0:Aa 1:Bb 2:Cc"},
+        {"a creation without its drag geometry",
+         [&](Form& f) {
+             const int a = menu(f, 0);
+             const int b = f.GetWOIdCounter();
+             f.Do(&CDsgEAction::InitWOCreation, f.WOIdCounter(), nDSG_WOKIND__WOMENU, CRect(),
+                  CDsgUTProps(), FALSE);
+             title(f, b, "Bb");
+             return Ids{a, b};
+         },
+         {}, "1: 0:Bb"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        testsupport::ScriptedUi ui;
+        Form form;
+        const auto [a, b] = row.make(form);
+        const std::string drawn = Picture(form);
+        const std::string orderA = form.UT(a, "UTP.wonorder"), orderB = form.UT(b, "UTP.wonorder");
+        const int count = form.GetEACount();
+        ASSERT_TRUE(form.WONOExchange(a, b, TRUE));
+        EXPECT_EQ(form.exchanges, 1);
+        EXPECT_EQ(form.GetEACount(), count + 2);
+        ASSERT_TRUE(form.Rebuild());
+        EXPECT_EQ(form.UT(a, "UTP.wonorder") + "," + form.UT(b, "UTP.wonorder"),
+                  orderB + "," + orderA);
+        // Nothing but the numbers changed; one undo gives them back.
+        for (int id : {a, b}) {
+            auto obj = std::make_unique<CDsgWObj>(*form.GetWObjById(id));
+            form.Undo();
+            ASSERT_NE(form.GetWObjById(id), nullptr);
+            static_cast<CDsgUTProps&>(*obj).SetString("UTP.wonorder", form.UT(id, "UTP.wonorder"));
+            EXPECT_EQ(obj->GetUTProps().GetText(), form.GetWObjById(id)->GetUTProps().GetText());
+            EXPECT_EQ(obj->GetLMHugeRect(), form.GetWObjRect(id));
+            form.Redo();
+        }
+        form.Undo();
+        EXPECT_EQ(Picture(form), drawn);
+        form.Redo();
+        if (row.then) row.then(form, a, b);
+        ASSERT_TRUE(form.lastRebuild);
+        EXPECT_EQ(menus(form), row.menus);
+        const std::string end = Picture(form);
+
+        while (form.IsUndoable()) {
+            form.Undo();
+            ASSERT_TRUE(form.lastRebuild) << form.GetCurrentEAIndex();
+        }
+        while (form.IsRedoable()) {
+            form.Redo();
+            ASSERT_TRUE(form.lastRebuild) << form.GetCurrentEAIndex();
+        }
+        EXPECT_EQ(Picture(form), end);
+        for (int style : {KEYSTYLE_LONG, KEYSTYLE_SHORT}) {
+            KeyStyleScope scope(style);
+            Form back;
+            int level = 0;
+            ASSERT_TRUE(back.EActionsFromRevolver(RecordOf(form, TRUE), level));
+            EXPECT_EQ(level, nDSG_EAVERSION__OK);
+            ASSERT_TRUE(back.Rebuild());
+            EXPECT_EQ(Picture(back), end);
+        }
+        EXPECT_TRUE(ui.messages.empty());
+    }
+
+    // Only two menus of the form as it stands are exchanged.
     testsupport::ScriptedUi ui;
     Form form;
-    const int m0 = CreateDragged(form, nDSG_WOKIND__WOMENU, CRect(0, 0, 10, 10));
+    const int m0 = menu(form, 0);
     const int box = CreateDragged(form, nDSG_WOKIND__WOBOX, CRect(0, 0, 10, 10));
-    const int m1 = CreateDragged(form, nDSG_WOKIND__WOMENU, CRect(5, 5, 10, 10));
+    const int m1 = menu(form, 100);
     std::vector<int> ids, nodes, orders;
     form.GetWOMenuWOIds(ids, nodes, orders);
     EXPECT_EQ(ids, (std::vector<int>{m0, m1}));
     EXPECT_EQ(nodes, (std::vector<int>{0, 4}));
     EXPECT_EQ(orders, (std::vector<int>{0, 0}));
-
-    ASSERT_TRUE(form.WONOExchange(m0, m1, TRUE));
-    EXPECT_EQ(form.exchanges, 1);
-    ASSERT_TRUE(form.Rebuild());
-    EXPECT_EQ(form.UT(m0, "UTP.wonorder") + form.UT(m1, "UTP.wonorder"), "10");
-    EXPECT_EQ(form.GetWObjRect(m1), CRect(5, 5, 10, 10));
-    EXPECT_TRUE(ui.messages.empty());
-
-    EXPECT_FALSE(form.WONOExchange(m0, box, TRUE));
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Cannot exchange menu indexes");
-    EXPECT_EQ(ui.messages[0].caption, "Error");
-    EXPECT_EQ(form.exchanges, 1);
-
-    // A menu creation without its geometry action after it is not swapped,
-    // neither at the end of the list nor when another object's action
-    // follows it (that action would be carried off with it).
-    const int m2 = form.GetWOIdCounter();
-    form.Do(&CDsgEAction::InitWOCreation, form.WOIdCounter(), nDSG_WOKIND__WOMENU, CRect(),
-            CDsgUTProps(), FALSE);
-    EXPECT_FALSE(form.WONOExchange(m0, m2, FALSE));
-    form.Do(&CDsgEAction::InitDRMoving, box, CRect(1, 1, 5, 5));
+    form.Undo();
     const std::string before = form.GetEActionsExp(TRUE);
-    EXPECT_FALSE(form.WONOExchange(m0, m2, FALSE));
+    for (const Ids& pair : {Ids{m0, box}, Ids{m0, m0}, Ids{m0, m1}}) {
+        EXPECT_FALSE(form.WONOExchange(pair.first, pair.second, TRUE));
+        EXPECT_EQ(ui.messages.back().text, "Cannot exchange menu indexes");
+        EXPECT_EQ(ui.messages.back().caption, "Error");
+    }
     EXPECT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(form.GetEActionsExp(TRUE), before);
+    EXPECT_EQ(form.exchanges, 0);
 }
 
 TEST(DsgEActionsTest, DiagnosticText) {

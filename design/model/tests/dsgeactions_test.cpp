@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
+#include <algorithm>
+#include <cstring>
+#include <regex>
+#include <sstream>
 #include <utility>
 
 #include "design/model/tests/eactionstesting.h"
@@ -371,150 +373,79 @@ TEST(DsgEActionsTest, Files) {
 }
 
 // Two menus' order numbers exchanged among what the user does around them:
-// the exchange is one step of its own, the form rebuilds at every step of
+// each exchange is one step of its own, the form rebuilds at every step of
 // its history, and its record reads back the same in either key style.
 TEST(DsgEActionsTest, MenuOrderExchange) {
-    auto menu = [](Form& f, int x) {
-        return CreateDragged(f, nDSG_WOKIND__WOMENU, CRect(x, 10, x + 90, 40));
+    // Each row's steps: m draws a menu (menus count from 0 in the order they
+    // are made), c creates one without its drag geometry, p pastes a titled
+    // one, b draws a box; tK types menu K's title, vK moves it, dK deletes
+    // it; xJK exchanges menus J and K. Then every menu, bottom first, as
+    // "order:title".
+    const std::pair<const char*, const char*> rows[] = {
+        {"m m x01", "1: 0:"},
+        {"m t0 m t1 x01", "1:T0 0:T1"},
+        {"m t0 b m t1 v0 x10 v0 t1 v1 t0", "1:T0 0:T1"},
+        {"m t0 m x01 m t2", "1:T0 0: 2:T2"},
+        {"m t0 m t1 x01 d1 m", "1:T0 0:"},
+        {"m t0 p x01 p", "1:T0 0:P 2:P"},
+        {"m m t1 m t2 t0 x02 x20", "0:T0 1:T1 2:T2"},
+        {"m c t1 x01", "1: 0:T1"},
     };
-    auto title = [](Form& f, int id, const char* text) {
-        f.Do(&CDsgEAction::InitWOAmending, id, FALSE, TextAmend("UTP.lscript", text));
-    };
-    auto paste = [&](Form& f, const char* text) {
-        Form clip;
-        title(clip, menu(clip, 300), text);
-        const int id = f.GetWOIdCounter();
-        f.Add(MadeAs(nDSG_WOMEATYPE__MCREATE, &CDsgEAction::InitWOMCreation, clip,
-                     f.WOIdCounter()));
-        return id;
-    };
-    // Every menu, bottom first, as "order:title".
-    auto menus = [](const Form& f) {
-        std::string text;
-        for (int id : f.GetZOrder())
-            if (f.GetWObjById(id)->GetWOKind() == nDSG_WOKIND__WOMENU)
-                text += (text.empty() ? "" : " ") + f.UT(id, "UTP.wonorder") + ":" +
-                        f.UT(id, "UTP.lscript");
-        return text;
-    };
-    using Ids = std::pair<int, int>;
-    const struct {
-        const char* name;
-        std::function<Ids(Form&)> make;             // up to the exchange of the two
-        std::function<void(Form&, int, int)> then;  // after it
-        std::string menus;                          // at the end
-    } rows[] = {
-        {"untitled", [&](Form& f) { return Ids{menu(f, 0), menu(f, 100)}; }, {}, "1: 0:"},
-        {"each titled right after its drawing",
-         [&](Form& f) {
-             const int a = menu(f, 0);
-             title(f, a, "Aa");
-             const int b = menu(f, 100);
-             title(f, b, "Bb");
-             return Ids{a, b};
-         },
-         {}, "1:Aa 0:Bb"},
-        {"a box between, moved and retitled afterwards",
-         [&](Form& f) {
-             const int a = menu(f, 0);
-             title(f, a, "Aa");
-             CreateDragged(f, nDSG_WOKIND__WOBOX, CRect(5, 5, 50, 50));
-             const int b = menu(f, 100);
-             title(f, b, "Bb");
-             f.Do(&CDsgEAction::InitDRMoving, a, CRect(1, 1, 91, 31));
-             return Ids{b, a};
-         },
-         [&](Form& f, int a, int b) {
-             f.Do(&CDsgEAction::InitDRMoving, a, CRect(2, 2, 92, 32));
-             title(f, b, "Cc");
-             f.Do(&CDsgEAction::InitEDRMoving, CRect(3, 3, 93, 33), b);
-             title(f, a, "Dd");
-         },
-         "1:Cc 0:Dd"},
-        {"a menu made later takes the next free number",
-         [&](Form& f) {
-             const int a = menu(f, 0);
-             title(f, a, "Aa");
-             return Ids{a, menu(f, 100)};
-         },
-         [&](Form& f, int, int) { title(f, menu(f, 200), "Zz"); }, "1:Aa 0: 2:Zz"},
-        {"a menu deleted later leaves its number to the next",
-         [&](Form& f) {
-             const int a = menu(f, 0);
-             title(f, a, "Aa");
-             const int b = menu(f, 100);
-             title(f, b, "Bb");
-             return Ids{a, b};
-         },
-         [&](Form& f, int, int b) {
-             f.Do(&CDsgEAction::InitWODeletion, b);
-             menu(f, 200);
-         },
-         "1:Aa 0:"},
-        {"a pasted menu, then one pasted later",
-         [&](Form& f) {
-             const int a = menu(f, 0);
-             title(f, a, "Aa");
-             return Ids{a, paste(f, "Pp")};
-         },
-         [&](Form& f, int, int) { paste(f, "Qq"); }, "1:Aa 0:Pp 2:Qq"},
-        {"the first and the third of three, exchanged back later",
-         [&](Form& f) {
-             const int a = menu(f, 0);
-             title(f, menu(f, 100), "Bb");
-             const int c = menu(f, 200);
-             title(f, c, "Cc");
-             title(f, a, "Aa");
-             return Ids{a, c};
-         },
-         [&](Form& f, int a, int c) {
-             EXPECT_TRUE(f.WONOExchange(c, a, FALSE));
-             f.Rebuild();
-         },
-         "0:Aa 1:Bb 2:Cc"},
-        {"a creation without its drag geometry",
-         [&](Form& f) {
-             const int a = menu(f, 0);
-             const int b = f.GetWOIdCounter();
-             f.Do(&CDsgEAction::InitWOCreation, f.WOIdCounter(), nDSG_WOKIND__WOMENU, CRect(),
-                  CDsgUTProps(), FALSE);
-             title(f, b, "Bb");
-             return Ids{a, b};
-         },
-         {}, "1: 0:Bb"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
+    for (const auto& [steps, menus] : rows) {
+        SCOPED_TRACE(steps);
         testsupport::ScriptedUi ui;
         Form form;
-        const auto [a, b] = row.make(form);
-        const std::string drawn = Picture(form);
-        const std::string orderA = form.UT(a, "UTP.wonorder"), orderB = form.UT(b, "UTP.wonorder");
-        const int count = form.GetEACount();
-        ASSERT_TRUE(form.WONOExchange(a, b, TRUE));
-        EXPECT_EQ(form.exchanges, 1);
-        EXPECT_EQ(form.GetEACount(), count + 2);
-        ASSERT_TRUE(form.Rebuild());
-        EXPECT_EQ(form.UT(a, "UTP.wonorder") + "," + form.UT(b, "UTP.wonorder"),
-                  orderB + "," + orderA);
-        // Nothing but the numbers changed; one undo gives them back.
-        for (int id : {a, b}) {
-            auto obj = std::make_unique<CDsgWObj>(*form.GetWObjById(id));
+        std::vector<int> ids;
+        auto title = [](Form& f, int id, const std::string& text) {
+            f.Do(&CDsgEAction::InitWOAmending, id, FALSE, TextAmend("UTP.lscript", text));
+        };
+        std::istringstream in(steps);
+        for (std::string step; in >> step;) {
+            const int k = step.size() > 1 ? ids[size_t(step[1] - '0')] : -1;
+            const CRect at(10 * int(ids.size()), 10, 10 * int(ids.size()) + 9, 40);
+            if (step == "m") ids.push_back(CreateDragged(form, nDSG_WOKIND__WOMENU, at));
+            if (step == "b") CreateDragged(form, nDSG_WOKIND__WOBOX, at);
+            if (step == "c" || step == "p") {
+                Form clip;
+                title(clip, CreateDragged(clip, nDSG_WOKIND__WOMENU, at), "P");
+                ids.push_back(form.GetWOIdCounter());
+                if (step == "c")
+                    form.Do(&CDsgEAction::InitWOCreation, form.WOIdCounter(), nDSG_WOKIND__WOMENU,
+                            at, CDsgUTProps(), FALSE);
+                else
+                    form.Add(MadeAs(nDSG_WOMEATYPE__MCREATE, &CDsgEAction::InitWOMCreation, clip,
+                                    form.WOIdCounter()));
+            }
+            if (step[0] == 't') title(form, k, "T" + step.substr(1));
+            if (step[0] == 'v') form.Do(&CDsgEAction::InitDRMoving, k, at);
+            if (step[0] == 'd') form.Do(&CDsgEAction::InitWODeletion, k);
+            if (step[0] != 'x') continue;
+            // The two numbers swap and nothing else changes; one undo gives
+            // them back, one redo swaps them again.
+            const int other = ids[size_t(step[2] - '0')];
+            const std::string before = Picture(form);
+            const std::string swapped = form.UT(other, "UTP.wonorder") + form.UT(k, "UTP.wonorder");
+            const int count = form.GetEACount();
+            ASSERT_TRUE(form.WONOExchange(k, other, TRUE));
+            EXPECT_EQ(form.GetEACount(), count + 2);
+            ASSERT_TRUE(form.Rebuild());
+            EXPECT_EQ(form.UT(k, "UTP.wonorder") + form.UT(other, "UTP.wonorder"), swapped);
+            const auto unnumbered = [](const Form& f) {
+                return std::regex_replace(Picture(f), std::regex("wonorder=[0-9]+"), "");
+            };
+            EXPECT_EQ(unnumbered(form),
+                      std::regex_replace(before, std::regex("wonorder=[0-9]+"), ""));
             form.Undo();
-            ASSERT_NE(form.GetWObjById(id), nullptr);
-            static_cast<CDsgUTProps&>(*obj).SetString("UTP.wonorder", form.UT(id, "UTP.wonorder"));
-            EXPECT_EQ(obj->GetUTProps().GetText(), form.GetWObjById(id)->GetUTProps().GetText());
-            EXPECT_EQ(obj->GetLMHugeRect(), form.GetWObjRect(id));
+            EXPECT_EQ(Picture(form), before);
             form.Redo();
         }
-        form.Undo();
-        EXPECT_EQ(Picture(form), drawn);
-        form.Redo();
-        if (row.then) row.then(form, a, b);
-        ASSERT_TRUE(form.lastRebuild);
-        EXPECT_EQ(menus(form), row.menus);
+        std::string shown;
+        for (int id : form.GetZOrder())
+            if (form.GetWObjById(id)->GetWOKind() == nDSG_WOKIND__WOMENU)
+                shown += (shown.empty() ? "" : " ") + form.UT(id, "UTP.wonorder") + ":" +
+                         form.UT(id, "UTP.lscript");
+        EXPECT_EQ(shown, menus);
         const std::string end = Picture(form);
-
         while (form.IsUndoable()) {
             form.Undo();
             ASSERT_TRUE(form.lastRebuild) << form.GetCurrentEAIndex();
@@ -533,15 +464,16 @@ TEST(DsgEActionsTest, MenuOrderExchange) {
             ASSERT_TRUE(back.Rebuild());
             EXPECT_EQ(Picture(back), end);
         }
+        EXPECT_EQ(form.exchanges, int(std::count(steps, steps + std::strlen(steps), 'x')));
         EXPECT_TRUE(ui.messages.empty());
     }
 
     // Only two menus of the form as it stands are exchanged.
     testsupport::ScriptedUi ui;
     Form form;
-    const int m0 = menu(form, 0);
+    const int m0 = CreateDragged(form, nDSG_WOKIND__WOMENU, CRect(0, 0, 10, 10));
     const int box = CreateDragged(form, nDSG_WOKIND__WOBOX, CRect(0, 0, 10, 10));
-    const int m1 = menu(form, 100);
+    const int m1 = CreateDragged(form, nDSG_WOKIND__WOMENU, CRect(5, 5, 10, 10));
     std::vector<int> ids, nodes, orders;
     form.GetWOMenuWOIds(ids, nodes, orders);
     EXPECT_EQ(ids, (std::vector<int>{m0, m1}));
@@ -549,8 +481,8 @@ TEST(DsgEActionsTest, MenuOrderExchange) {
     EXPECT_EQ(orders, (std::vector<int>{0, 0}));
     form.Undo();
     const std::string before = form.GetEActionsExp(TRUE);
-    for (const Ids& pair : {Ids{m0, box}, Ids{m0, m0}, Ids{m0, m1}}) {
-        EXPECT_FALSE(form.WONOExchange(pair.first, pair.second, TRUE));
+    for (const auto& [one, other] : {std::pair{m0, box}, {m0, m0}, {m0, m1}}) {
+        EXPECT_FALSE(form.WONOExchange(one, other, TRUE));
         EXPECT_EQ(ui.messages.back().text, "Cannot exchange menu indexes");
         EXPECT_EQ(ui.messages.back().caption, "Error");
     }

@@ -505,8 +505,8 @@ void CDlgXFText::OnExchange() {
     std::set<int> ids;
     page->GetAllWOCHIds(ids);
     if (ids.size() != 2) return;
+    // The page tells the main frame of the step as of any other edit.
     if (!page->WONOExchange(*ids.begin(), *ids.rbegin(), 1)) return;
-    if (CDsgMainFrame* frame = GetDsgMainFrame()) frame->_OnEAAdded();
     UpdateXFEnables(3);
 }
 

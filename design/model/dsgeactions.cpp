@@ -46,11 +46,15 @@ BOOL CDsgEActions::EAAdd(std::unique_ptr<CDsgEAction> action) {
     const bool lscriptAmend =
         type == nDSG_EATYPE__WOAMEND && action->m_strWOATPKey == "UTP.lscript";
     if (m_bNotify && type != nDSG_EATYPE__WOCREATE && !lscriptAmend) OnEAAdded(*action);
+    AppendEAction(std::move(action));
+    return TRUE;
+}
+
+void CDsgEActions::AppendEAction(std::unique_ptr<CDsgEAction> action) {
     m_replay->InvalidateFrom(m_nCurrent + 1);
     m_actions.resize(static_cast<size_t>(m_nCurrent + 1));
     m_actions.push_back(std::move(action));
     m_nCurrent = GetEACount() - 1;
-    return TRUE;
 }
 
 void CDsgEActions::UndoEAction() {
@@ -139,31 +143,37 @@ void CDsgEActions::GetWOMenuWOIds(std::vector<int>& ids, std::vector<int>& nodes
 }
 
 BOOL CDsgEActions::WONOExchange(int menuId, int otherMenuId, BOOL refresh) {
-    std::vector<int> ids, nodes, orders;
-    GetWOMenuWOIds(ids, nodes, orders);
-    int first = -1, second = -1;
-    for (size_t i = 0; i < ids.size(); ++i) {
-        if (ids[i] == menuId && first < 0) first = nodes[i];
-        if (ids[i] == otherMenuId && second < 0) second = nodes[i];
-    }
-    // Each creation is swapped together with the geometry action after it;
-    // both pairs must be there, must not overlap, and the action after each
-    // creation must be its own menu's, or another object's action would be
-    // carried off with it.
-    auto pairedAt = [this](int node, int id) {
-        return node >= 0 && node + 1 < GetEACount() &&
-               m_actions[static_cast<size_t>(node + 1)]->GetWOId() == id;
+    // The order numbers as the form shows them now. They are exchanged by
+    // two joined amendments, so that the actions of the menus stay where
+    // they were made: a form replays whatever came before or after the
+    // exchange, and undo and redo take it as one step.
+    CDsgWObjs shown;
+    shown.ReplayWObjsFromStart(*this, FALSE);
+    auto menuOf = [&shown](int id) -> const CDsgUTProps* {
+        const CDsgWObj* obj = shown.GetWObjById(id);
+        if (!obj || obj->GetWOKind() != nDSG_WOKIND__WOMENU) return nullptr;
+        return &obj->GetUTProps();
     };
-    const bool paired = pairedAt(first, menuId) && pairedAt(second, otherMenuId);
-    if (first > second) std::swap(first, second);
-    if (!paired || menuId == otherMenuId || second - first < 2) {
+    const CDsgUTProps* menu = menuOf(menuId);
+    const CDsgUTProps* other = menuOf(otherMenuId);
+    if (!menu || !other || menuId == otherMenuId) {
         MessageBox("Cannot exchange menu indexes", "Error");
         return FALSE;
     }
-    m_replay->InvalidateFrom(first);
-    std::swap(m_actions[static_cast<size_t>(first)], m_actions[static_cast<size_t>(second)]);
-    std::swap(m_actions[static_cast<size_t>(first + 1)],
-              m_actions[static_cast<size_t>(second + 1)]);
+    const std::string order = menu->GetString("UTP.wonorder");
+    const std::string otherOrder = other->GetString("UTP.wonorder");
+    // Equal numbers: there is nothing to exchange, and no step to undo.
+    if (order == otherOrder) return TRUE;
+    auto amended = [](int id, const std::string& value, int swift) {
+        CDsgWOAmending amending;
+        amending.SetStringAmending("UTP.wonorder", value);
+        auto action = std::make_unique<CDsgEAction>(nDSG_WOMEATYPE__SINGLE);
+        action->InitWOAmending(id, swift, amending);
+        return action;
+    };
+    if (!EAAdd(amended(menuId, otherOrder, TRUE))) return FALSE;
+    // The main frame heard of the step with its first action.
+    AppendEAction(amended(otherMenuId, order, FALSE));
     if (refresh) OnWONOExchanged();
     return TRUE;
 }

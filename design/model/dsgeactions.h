@@ -88,9 +88,11 @@ public:
     // the creation's attributes, 0 when missing).
     void GetWOMenuWOIds(std::vector<int>& ids, std::vector<int>& nodes,
                         std::vector<int>& orders) const;
-    // Exchanges the order of two menus by swapping their creations (and the
-    // geometry action that follows each). Shows "Cannot exchange menu
-    // indexes" when either id is not a menu creation.
+    // Exchanges the order numbers of two menus of the form as it stands (up
+    // to the current action) with two joined amendments of UTP.wonorder, one
+    // undoable step; menus whose numbers are equal are left as they are.
+    // Shows "Cannot exchange menu indexes" when either id is not a menu of
+    // the form.
     BOOL WONOExchange(int menuId, int otherMenuId, BOOL refresh);
 
     // The form record. With the index flag the current action's index is
@@ -138,6 +140,9 @@ protected:
 
 private:
     using ActionList = std::vector<std::unique_ptr<CDsgEAction>>;
+
+    // Appends after the current action, without telling anyone.
+    void AppendEAction(std::unique_ptr<CDsgEAction> action);
 
     BOOL m_bNotify;
     ActionList m_actions;

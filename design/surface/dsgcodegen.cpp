@@ -336,14 +336,16 @@ BOOL CDsgPJCodeGen::MakeSPGTextFromRecord(const CRevolver& record, const std::st
         MessageBox("Cannot load form.", "Load error", MB_OK, QApplication::activeWindow());
         return FALSE;
     }
-    if (level != nDSG_EAVERSION__OK) {
+    // A form that reads with a warning, or that does not rebuild from its
+    // actions, gives no SUB; the user is told rather than finding the form
+    // missing from the code.
+    CDsgWObjs wobjs;
+    if (level != nDSG_EAVERSION__OK || !wobjs.WObjsFromEActions(actions, FALSE)) {
         std::string text = "Form file is corrupt to get source code.";
         if (IsDeveloperMarkerPresent()) text += "\r\n" + path;
         MessageBox(text, "Load error", MB_OK, QApplication::activeWindow());
         return FALSE;
     }
-    CDsgWObjs wobjs;
-    if (!wobjs.WObjsFromEActions(actions, FALSE)) return FALSE;
     return MakeSPGText(wobjs, spName, out);
 }
 

@@ -114,9 +114,9 @@ public:
     // The form by replaying its edit-action list. FALSE, nothing kept, when
     // the replay fails.
     BOOL AddSPGCommands(const CDsgEActions& actions, const std::string& spName);
-    // The form from its working file. A file that cannot be read, or reads
-    // with a verdict other than plain success, is reported in a message box
-    // and gives FALSE, nothing kept.
+    // The form from its working file. A file that cannot be read, reads
+    // with a verdict other than plain success or does not rebuild, is
+    // reported in a message box and gives FALSE, nothing kept.
     BOOL AddSPGCommandsFromFile(const std::string& path, const std::string& spName);
 
     // The same steps apart: one form's text made without keeping it, from

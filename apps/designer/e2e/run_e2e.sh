@@ -9,7 +9,9 @@
 # a second form gets a filled ellipse and two linked lines, one of them
 # resized by its grip with the other's end following; the first form (not on
 # screen) moves behind it, is saved as a form file and loaded back as a
-# third form, all through the program's own dialogs; the
+# third form, all through the program's own dialogs; a fourth form gets two
+# menus, titled as drawn, whose numbers the text/menu panel's button
+# exchanges (undone once with Ctrl+Z and redone: the code follows); the
 # project is saved with Ctrl+S, the window closes and the program starts again
 # on the file. Both times the code window's "To Clipboard" text must equal the
 # hand-written BASIC. Screenshots land in the build folder.
@@ -31,9 +33,9 @@ project=$work/blank.dvk
 "$helper" blank "$project" || fail "cannot write the blank project"
 
 # Opens the code window, presses "To Clipboard" with the mouse and checks the
-# text the clipboard holds against the expected BASIC.
+# text the clipboard holds against the expected BASIC (or the file given).
 check_code() {
-  local run=$1 main code geometry width height x y
+  local run=$1 expected=${2:-$src/expected.bas} main code geometry width height x y
   main=$(find_window 'blank.dvk - Dravik') || fail "run $run: no main window"
   xdotool windowfocus --sync "$main"
   xdotool key --clearmodifiers ctrl+w
@@ -51,7 +53,7 @@ check_code() {
   sleep 3
   "$helper" clipboard "$work/clip$run.bas" "$build/dravik-e2e-run$run.png" ||
     fail "run $run: nothing on the clipboard"
-  cmp "$work/clip$run.bas" "$src/expected.bas" || {
+  cmp "$work/clip$run.bas" "$expected" || {
     od -c "$work/clip$run.bas" | head -20 >&2
     fail "run $run: the clipboard text is not the expected BASIC"
   }
@@ -66,7 +68,7 @@ tool() {  # <row of the palette>
   xdotool mousemove --window "$main" 19 $((palette_top + 6 + $1 * 28 + 13)) click 1
   sleep 0.2
 }
-TOOL_SELECT=0 TOOL_LINE=1 TOOL_BOX=2 TOOL_TEXT=4 TOOL_FCIRCLE=6
+TOOL_SELECT=0 TOOL_LINE=1 TOOL_BOX=2 TOOL_TEXT=4 TOOL_FCIRCLE=6 TOOL_MENU=7
 # The grid (5 dots) catches every corner, so a pixel off does not matter.
 drag() {  # <tool> <x1> <y1> <x2> <y2> in dots
   tool "$1"
@@ -205,6 +207,39 @@ xdotool key Return
 eventually grep -q '^Form2Name=C' "$DRAVIK_PROGRAM_DIR/prj0/CurrentProj.ini" ||
   fail "Load Form added no form C"
 "$helper" clipboard /dev/null "$build/dravik-e2e-forms.png" || true
+# A fourth form "M": two menus (the grid is off: from the pixels of (10,10)
+# and (10,60) they cover the dots (9,9) and (9,59)), each titled right after
+# its drawing, chosen by a click and a Shift+click and exchanged with the
+# text/menu panel's button (150 x 22 at 149,135 in the window). One Ctrl+Z
+# gives the numbers back: the code is then the expected one with the menus'
+# 0 and 1 swapped; Ctrl+Y swaps them again.
+xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers ctrl+q
+dialog 'Form Setting' || fail "Ctrl+Q opened no form-name dialog"
+xdotool type --delay 50 'M'
+xdotool key Return
+sleep 0.5
+drag $TOOL_MENU 10 10 100 40
+xdotool type --delay 50 'Aa'
+drag $TOOL_MENU 10 60 100 90
+xdotool type --delay 50 'Bb'
+sleep 0.8
+tool $TOOL_SELECT
+xdotool mousemove --window "$main" "$(px 55)" "$(py 25)" click 1
+sleep 0.3
+xdotool keydown shift mousemove --window "$main" "$(px 55)" "$(py 75)" click 1 keyup shift
+sleep 0.3
+xdotool mousemove --window "$main" 224 146 click 1
+sleep 0.5
+tool $TOOL_SELECT
+xdotool key ctrl+z
+sleep 0.3
+sed -e 's/^\(\tMENU[A-Z]* \)0,/\1T,/' -e 's/^\(\tMENU[A-Z]* \)1,/\10,/' \
+  -e 's/^\(\tMENU[A-Z]* \)T,/\11,/' "$src/expected.bas" > "$work/undone.bas"
+check_code u "$work/undone.bas"
+tool $TOOL_SELECT
+xdotool key ctrl+y
+sleep 0.3
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers ctrl+s
 saved() { [ "$(md5sum < "$project")" != "$before" ]; }

@@ -43,27 +43,47 @@ namespace {
 
 using mainframetesting::kDot;
 
-// What one form holds: its boxes in drawing order after each step of its
+// One object as a form shows it: its rectangle and, for a menu, its order
+// number and title.
+struct Shown {
+    CRect rect;
+    int order = -1;  // -1: not a menu
+    std::string title;
+    bool operator==(const Shown&) const = default;
+    friend void PrintTo(const Shown& shown, std::ostream* out) {
+        *out << shown.rect.left << "," << shown.rect.top << " " << shown.order << ":"
+             << shown.title;
+    }
+};
+using Shapes = std::vector<Shown>;
+
+// What one form holds: its objects in drawing order after each step of its
 // history, and the step it is at (the later ones undone).
 struct FormModel {
     std::string name;
-    std::vector<std::vector<CRect>> states{{}};
+    std::vector<Shapes> states{{}};
     size_t at = 0;
 
-    const std::vector<CRect>& Content() const { return states[at]; }
+    const Shapes& Content() const { return states[at]; }
     // A new step: the undone ones are gone.
-    void Record(std::vector<CRect> content) {
+    void Record(Shapes content) {
         states.resize(at + 1);
         states.push_back(std::move(content));
         ++at;
     }
 };
 
-// The rectangles of a page's objects in z-order.
-std::vector<CRect> ObjectRects(const CDsgWObjs& objects) {
-    std::vector<CRect> rects;
-    for (int id : objects.GetZOrder()) rects.push_back(objects.GetWObjRect(id));
-    return rects;
+// A page's objects in z-order.
+Shapes ObjectRects(const CDsgWObjs& objects) {
+    Shapes content;
+    for (int id : objects.GetZOrder()) {
+        const CDsgWObj& obj = *objects.GetWObjById(id);
+        content.push_back({obj.GetLMHugeRect(), -1, ""});
+        if (obj.GetWOKind() != nDSG_WOKIND__WOMENU) continue;
+        content.back().order = obj.GetUTProps().GetInt(szUTP_WONORDER, -2);
+        content.back().title = obj.GetUTProps().GetString(szUTP_LSCRIPT);
+    }
+    return content;
 }
 
 class FormOrderTest : public mainframetesting::MainFrameTest {
@@ -105,14 +125,54 @@ protected:
         CDsgDSPFrame& page = Page();
         dsgtesting::AppendCreationDrag(page, nDSG_WOKIND__WOBOX, rect);
         page.RebuildWObjs();
-        std::vector<CRect> content = forms[visible].Content();
-        content.push_back(rect);
+        Shapes content = forms[visible].Content();
+        content.push_back({rect, -1, ""});
+        forms[visible].Record(std::move(content));
+    }
+    // A menu drawn with the lowest order number no menu of the form has,
+    // then its title typed as a step of its own.
+    void DrawMenu(int n) {
+        Shapes content = forms[visible].Content();
+        int order = 0;
+        while (std::any_of(content.begin(), content.end(),
+                           [order](const Shown& shown) { return shown.order == order; }))
+            ++order;
+        if (order >= 20) return;
+        const CRect rect(kDot * (n % 200), kDot * (n % 150), kDot * (n % 200 + 30),
+                         kDot * (n % 150 + 20));
+        const int id = dsgtesting::AppendCreationDrag(Page(), nDSG_WOKIND__WOMENU, rect);
+        Page().RebuildWObjs();
+        content.push_back({rect, order, ""});
+        forms[visible].Record(content);
+        CDsgWOAmending title;
+        title.SetStringAmending(szUTP_LSCRIPT, "M" + std::to_string(n));
+        Page().ACWOChoose(id, TRUE);
+        Page().AddWOCHObjsWOAEAction(title, TRUE);
+        content.back().title = "M" + std::to_string(n);
+        forms[visible].Record(std::move(content));
+    }
+    // Two of the visible form's menus exchange their order numbers as the
+    // text/menu panel's button does it: one step.
+    void Exchange(unsigned first, unsigned second) {
+        Shapes content = forms[visible].Content();
+        std::vector<size_t> menus;
+        for (size_t i = 0; i < content.size(); ++i)
+            if (content[i].order >= 0) menus.push_back(i);
+        if (menus.size() < 2) return;
+        const size_t a = menus[first % menus.size()];
+        const size_t b = menus[(first + 1 + second % (menus.size() - 1)) % menus.size()];
+        const auto id = [this](size_t at) {
+            return *std::next(Page().GetZOrder().begin(), long(at));
+        };
+        ASSERT_TRUE(Page().WONOExchange(id(a), id(b), 1));
+        if (content[a].order == content[b].order) return;  // nothing to exchange, no step
+        std::swap(content[a].order, content[b].order);
         forms[visible].Record(std::move(content));
     }
     // The box at that place (of the visible form's boxes) alone chosen and
     // enlarged by a dot on every side from the page's menu command.
     void Enlarge(int place) {
-        std::vector<CRect> content = forms[visible].Content();
+        Shapes content = forms[visible].Content();
         if (content.empty()) return;
         const size_t at = static_cast<size_t>(place) % content.size();
         auto node = Page().GetZOrder().begin();
@@ -120,8 +180,9 @@ protected:
         Page().ResetWOChoice();
         Page().WOChoose(*node);
         ASSERT_TRUE(frame->OnDsgCommand(nDSG_CMD__ORINFLATE));
-        const CRect old = content[at];
-        content[at] = CRect(old.left - kDot, old.top - kDot, old.right + kDot, old.bottom + kDot);
+        const CRect old = content[at].rect;
+        content[at].rect =
+            CRect(old.left - kDot, old.top - kDot, old.right + kDot, old.bottom + kDot);
         forms[visible].Record(std::move(content));
     }
     void Undo() {
@@ -180,7 +241,7 @@ protected:
         CDsgDSPFrame& page = Page();
         dsgtesting::AppendCreationDrag(page, nDSG_WOKIND__WODNCHAR, rect, attributes);
         page.RebuildWObjs();
-        std::vector<CRect> content = forms[visible].Content();
+        Shapes content = forms[visible].Content();
         content.push_back(ObjectRects(page).back());
         forms[visible].Record(std::move(content));
     }
@@ -283,7 +344,7 @@ protected:
     int RandomSession(const Session& session) {
         std::mt19937 random(session.seed);
         int checks = 0;
-        const int kinds = session.projects ? 17 : 15;
+        const int kinds = session.projects ? 19 : 17;
         for (int step = 0; step < session.steps && !HasFatalFailure(); ++step) {
             const int count = static_cast<int>(forms.size());
             const int pick = static_cast<int>(random() % count);
@@ -337,10 +398,16 @@ protected:
                     else
                         GetDsgGOption().SetInt(GOPT_LMWIDTH, random() % 2 ? 240 : 320);
                     break;
+                case 14:
+                    DrawMenu(step);
+                    break;
                 case 15:
+                    Exchange(random(), random());
+                    break;
+                case 17:
                     SaveProject();
                     break;
-                case 16:
+                case 18:
                     OpenProject();
                     break;
                 default:

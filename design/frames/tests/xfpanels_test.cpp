@@ -376,8 +376,11 @@ TEST_F(PanelsTest, ExchangeMenuIndexSwapsTheTwoOrders) {
     EXPECT_EQ(Attr(a, szUTP_WONORDER), "1");
     EXPECT_EQ(Attr(b, szUTP_WONORDER), "0");
     EXPECT_EQ(panel.GetOrderStatic()->text().toStdString(), "1 & 0");
-    EXPECT_EQ(Page().GetEACount(), actions);
+    // One step of two joined amendments, told to the main frame once.
+    EXPECT_EQ(Page().GetEACount(), actions + 2);
     EXPECT_EQ(designChanges - changes, 1);
+    Page().UndoEActionAndSRefresh();
+    EXPECT_EQ(Attr(a, szUTP_WONORDER) + Attr(b, szUTP_WONORDER), "01");
 }
 
 TEST_F(PanelsTest, ScriptEditRecordsEveryChangeMergingQuickTyping) {

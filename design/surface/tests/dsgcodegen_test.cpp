@@ -354,15 +354,24 @@ TEST(CodeGenProjectTest, FormsFromWorkingFiles) {
     ASSERT_TRUE(store.HasKey("EAS.erqversion"));
     store.SetInt("EAS.erqversion", 0x7FFFFFFF);
     ASSERT_TRUE(store.ToFile(newer));
+    // A record that reads but does not rebuild: it moves an object it never
+    // made.
+    const std::string broken = folder + "/Broken.frm";
+    auto stray = std::make_unique<CDsgEAction>(nDSG_WOMEATYPE__SINGLE);
+    stray->InitDRMoving(7, D(1, 1, 2, 2));
+    form.actions.EAAdd(std::move(stray));
+    ASSERT_TRUE(form.actions.EActionsToFile(broken, TRUE));
 
     const CDtrGGJPixel charset;
     CDsgPJCodeGen gen(charset, FALSE, "");
     EXPECT_FALSE(gen.AddSPGCommandsFromFile(folder + "/Missing.frm", "gone"));
     EXPECT_TRUE(gen.AddSPGCommandsFromFile(good, "good"));
     EXPECT_FALSE(gen.AddSPGCommandsFromFile(newer, "newer"));
-    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_FALSE(gen.AddSPGCommandsFromFile(broken, "broken"));
+    ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages[0].text, "Cannot load form.");
     EXPECT_EQ(ui.messages[1].text.rfind("Form file is corrupt to get source code.", 0), 0u);
+    EXPECT_EQ(ui.messages[2].text.rfind("Form file is corrupt to get source code.", 0), 0u);
     for (const auto& message : ui.messages) EXPECT_EQ(message.caption, "Load error");
     // Only the readable form is in the project.
     EXPECT_EQ(gen.GetPJGCommands(),

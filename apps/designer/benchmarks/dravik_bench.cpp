@@ -143,7 +143,15 @@ struct ChosenForm {
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         page.setFocus(Qt::OtherFocusReason);
         Settle();
+        // Worked on a while: the history holds many moves of the chosen
+        // objects since its last checkpoint, as a user's does.
+        for (int i = 0; i < kEarlierMoves; ++i) {
+            QKeyEvent key(QEvent::KeyPress, i % 2 ? Qt::Key_Left : Qt::Key_Right, Qt::NoModifier);
+            QApplication::sendEvent(&page, &key);
+        }
+        Settle();
     }
+    static constexpr int kEarlierMoves = 200;
     ~ChosenForm() {
         app.GetDocument()->SetModifiedFlag(FALSE);
         app.ExitInstance();

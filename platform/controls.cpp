@@ -65,7 +65,10 @@ private:
 };
 
 EditByteLimit* ByteLimitOf(const QLineEdit* edit) {
-    return edit ? edit->findChild<EditByteLimit*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!edit) return nullptr;
+    for (QObject* child : edit->children())
+        if (auto* limit = dynamic_cast<EditByteLimit*>(child)) return limit;
+    return nullptr;
 }
 
 }  // namespace
@@ -137,7 +140,7 @@ void SetEditTextLimit(QWidget* widget, int maxBytes) {
     if (!edit) return;
     EditByteLimit* limit = ByteLimitOf(edit);
     if (maxBytes <= 0) {
-        edit->setValidator(nullptr);
+        if (limit && edit->validator() == limit) edit->setValidator(nullptr);
         delete limit;
         edit->setMaxLength(kNoLimit);
         return;
@@ -151,9 +154,4 @@ void SetEditTextLimit(QWidget* widget, int maxBytes) {
         limit = new EditByteLimit(edit, maxBytes);
         edit->setValidator(limit);
     }
-}
-
-int GetEditTextLimit(const QWidget* widget) {
-    const EditByteLimit* limit = ByteLimitOf(qobject_cast<const QLineEdit*>(widget));
-    return limit ? limit->MaxBytes() : 0;
 }

@@ -54,5 +54,3 @@ PLATFORM_API void SetButtonCheck(QWidget* widget, int state);
 // What is typed, pasted or set beyond it is cut at a character's end; a
 // limit of 0 or less lifts it. Other widgets ignore it.
 PLATFORM_API void SetEditTextLimit(QWidget* widget, int maxBytes);
-// The limit in force: 0 for none, or for a widget that is no line edit.
-PLATFORM_API int GetEditTextLimit(const QWidget* widget);

@@ -64,12 +64,9 @@ void SetControlText(QWidget* control, const std::string& text) {
         rich->setPlainText(AnsiToQString(text));
 }
 
-// The edit's own character limit (a limit of 0 or less lifts it).
-void LimitEditText(QWidget* control, int maximum) {
-    constexpr int kNoLimit = 32767;
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->setMaxLength(maximum > 0 ? std::min(maximum, kNoLimit) : kNoLimit);
-}
+// The edit's own limit, in the unit the length check counts: bytes of the
+// ANSI code page (a limit of 0 or less lifts it).
+void LimitEditText(QWidget* control, int maximum) { SetEditTextLimit(control, maximum); }
 
 // Selects an edit's whole text and brings it into view.
 void SelectAllText(QWidget* control) {

@@ -256,9 +256,11 @@ std::string GetIniString(const std::string& file, const std::string& key,
     const std::size_t limit = static_cast<std::size_t>(bufferSize <= 0 ? 2000 : bufferSize) - 1;
     const std::string readDefault = encoded ? TextToHex(def) : def;
     std::string value = GetPrivateProfileString(section, key, readDefault, file);
+    // A missing key read with an empty default leaves its empty entry, which
+    // the slot bookkeeping counts on; it is added only while the key is
+    // still missing, never over a value another process wrote meanwhile.
+    if (def.empty() && value.empty()) AddPrivateProfileString(section, key, "", file);
     if (value.size() > limit) value.resize(limit);
-    // Reading writes nothing: an empty entry left for a missing key could
-    // land over a value another process writes meanwhile.
     std::string result = value;
     if (encoded) {
         // A value that is no hex code (edited by hand) reads as the default.

@@ -87,7 +87,8 @@ void SetKoreanUILanguageForTest(int state);
 // when 0) limits the value to bufferSize - 1 bytes. With `cached` a
 // process-wide table answers repeated reads. With `encoded` the stored value
 // is hex-coded and the caller receives plain text. A missing file or key
-// gives the default; reading never writes the file.
+// gives the default; a key missing from an existing file and read with an
+// empty default is added to it with an empty value.
 std::string GetIniString(const std::string& file, const std::string& key,
                          const std::string& section, const std::string& def = "",
                          int bufferSize = 0, BOOL encoded = FALSE, BOOL cached = FALSE);

@@ -14,10 +14,64 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTextEdit>
+#include <QValidator>
+#include <algorithm>
+
+#include "platform/textcodec.h"
 
 namespace {
+
 const char kButtonStyleProperty[] = "dravik_buttonstyle";
+
+// Holds a line edit to a number of bytes of the ANSI code page. A change that
+// adds text beyond the limit loses the characters it put in last, before the
+// cursor, until it fits: a keystroke beyond the limit is refused and a paste
+// is cut to what fits. Every change of the edit's text passes here, so the
+// text seen last is the one before the change. A change that adds nothing
+// always passes, also on a text that was longer before the limit was set.
+class EditByteLimit : public QValidator {
+public:
+    EditByteLimit(QLineEdit* edit, int maxBytes)
+        : QValidator(edit), m_nMaxBytes(maxBytes), m_last(edit->text()) {}
+    int MaxBytes() const { return m_nMaxBytes; }
+    void SetMaxBytes(int maxBytes) { m_nMaxBytes = maxBytes; }
+
+    State validate(QString& input, int& pos) const override {
+        const qsizetype lastBytes = Bytes(m_last);
+        const qsizetype allowed = std::max<qsizetype>(m_nMaxBytes, lastBytes);
+        qsizetype bytes = Bytes(input);
+        qsizetype added = input.size() - m_last.size();
+        while (bytes > allowed && added > 0 && pos > 0) {
+            const int count =
+                pos > 1 && input[pos - 1].isLowSurrogate() && input[pos - 2].isHighSurrogate() ? 2
+                                                                                               : 1;
+            bytes -= Bytes(input.mid(pos - count, count));
+            input.remove(pos - count, count);
+            pos -= count;
+            added -= count;
+        }
+        if (bytes > allowed) return Invalid;
+        m_last = input;
+        return Acceptable;
+    }
+
+private:
+    static qsizetype Bytes(const QString& text) {
+        return static_cast<qsizetype>(QStringToAnsi(text).size());
+    }
+
+    int m_nMaxBytes;
+    mutable QString m_last;
+};
+
+EditByteLimit* ByteLimitOf(const QLineEdit* edit) {
+    if (!edit) return nullptr;
+    for (QObject* child : edit->children())
+        if (auto* limit = dynamic_cast<EditByteLimit*>(child)) return limit;
+    return nullptr;
 }
+
+}  // namespace
 
 std::string GetControlClassName(const QWidget* widget) {
     if (!widget) return {};
@@ -78,4 +132,26 @@ void SetButtonCheck(QWidget* widget, int state) {
     }
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
         if (button->isCheckable()) button->setChecked(state != BST_UNCHECKED);
+}
+
+void SetEditTextLimit(QWidget* widget, int maxBytes) {
+    constexpr int kNoLimit = 32767;
+    auto* edit = qobject_cast<QLineEdit*>(widget);
+    if (!edit) return;
+    EditByteLimit* limit = ByteLimitOf(edit);
+    if (maxBytes <= 0) {
+        if (limit && edit->validator() == limit) edit->setValidator(nullptr);
+        delete limit;
+        edit->setMaxLength(kNoLimit);
+        return;
+    }
+    maxBytes = std::min(maxBytes, kNoLimit);
+    // A character takes at least a byte: Qt's own count never cuts first.
+    edit->setMaxLength(maxBytes);
+    if (limit) {
+        limit->SetMaxBytes(maxBytes);
+    } else {
+        limit = new EditByteLimit(edit, maxBytes);
+        edit->setValidator(limit);
+    }
 }

@@ -48,3 +48,9 @@ PLATFORM_API void SetButtonStyle(QWidget* widget, int style);
 // Other widgets read BST_UNCHECKED and ignore the setting.
 PLATFORM_API int GetButtonCheck(const QWidget* widget);
 PLATFORM_API void SetButtonCheck(QWidget* widget, int state);
+
+// EM_LIMITTEXT: the most a line edit holds, counted as the program counts
+// its texts, in bytes of the ANSI code page (a Korean character takes two).
+// What is typed, pasted or set beyond it is cut at a character's end; a
+// limit of 0 or less lifts it. Other widgets ignore it.
+PLATFORM_API void SetEditTextLimit(QWidget* widget, int maxBytes);

@@ -206,38 +206,68 @@ BOOL WritePrivateProfileString(const std::string& section, const std::string& ke
     return WritePrivateProfileStrings(section, {{key, value}}, file);
 }
 
-BOOL WritePrivateProfileStrings(const std::string& section, const IniEntries& entries,
-                                const std::string& file) {
-    // A line break, or a key that could not be read back, would change other
-    // entries of the file: refuse such writes.
+namespace {
+
+// The section and keys of a write, trimmed; nothing when the write would
+// change other entries of the file (a line break, or a key that could not
+// be read back).
+std::optional<std::pair<std::string, IniEntries>> CheckedWrite(const std::string& section,
+                                                               const IniEntries& entries) {
     const std::string sec = TrimText(section);
-    if (sec.empty() || HasLineBreak(section) || sec.find(']') != std::string::npos) return FALSE;
+    if (sec.empty() || HasLineBreak(section) || sec.find(']') != std::string::npos) return {};
     IniEntries lines;
     for (const auto& [key, value] : entries) {
         const std::string k = TrimText(key);
         if (k.empty() || HasLineBreak(key) || HasLineBreak(value) ||
             k.find('=') != std::string::npos || k[0] == ';' || k[0] == '[') {
-            return FALSE;
+            return {};
         }
         lines.emplace_back(k, value);
     }
-    const bool ok = Update(file, [&](IniText& ini) {
-        for (const auto& [k, value] : lines) {
-            Line line = MakeLine(k + "=" + value);
-            if (const auto at = FindKey(ini, sec, k)) {
-                ini.lines[*at] = std::move(line);
-            } else if (const auto header = FindSection(ini, sec)) {
-                const size_t end = SectionEnd(ini, *header);
-                size_t after = *header;
-                for (size_t i = *header + 1; i < end; ++i) {
-                    if (ini.lines[i].kind == Line::Kind::Key) after = i;
-                }
-                Insert(ini, after + 1, std::move(line));
-            } else {
-                Insert(ini, ini.lines.size(), MakeLine("[" + sec + "]"));
-                Insert(ini, ini.lines.size(), std::move(line));
-            }
+    return std::make_pair(sec, std::move(lines));
+}
+
+// Sets one key of a checked write in the text.
+void SetKey(IniText& ini, const std::string& sec, const std::string& k, const std::string& value) {
+    Line line = MakeLine(k + "=" + value);
+    if (const auto at = FindKey(ini, sec, k)) {
+        ini.lines[*at] = std::move(line);
+    } else if (const auto header = FindSection(ini, sec)) {
+        const size_t end = SectionEnd(ini, *header);
+        size_t after = *header;
+        for (size_t i = *header + 1; i < end; ++i) {
+            if (ini.lines[i].kind == Line::Kind::Key) after = i;
         }
+        Insert(ini, after + 1, std::move(line));
+    } else {
+        Insert(ini, ini.lines.size(), MakeLine("[" + sec + "]"));
+        Insert(ini, ini.lines.size(), std::move(line));
+    }
+}
+
+}  // namespace
+
+BOOL WritePrivateProfileStrings(const std::string& section, const IniEntries& entries,
+                                const std::string& file) {
+    const auto write = CheckedWrite(section, entries);
+    if (!write) return FALSE;
+    const bool ok = Update(file, [&](IniText& ini) {
+        for (const auto& [k, value] : write->second) SetKey(ini, write->first, k, value);
+        return true;
+    });
+    return ok ? TRUE : FALSE;
+}
+
+BOOL AddPrivateProfileString(const std::string& section, const std::string& key,
+                             const std::string& value, const std::string& file) {
+    const auto write = CheckedWrite(section, {{key, value}});
+    if (!write) return FALSE;
+    if (IsMissing(file)) return TRUE;
+    const auto& [sec, lines] = *write;
+    const bool ok = Update(file, [&](IniText& ini) {
+        // Decided under the lock: a value written meanwhile stays.
+        if (!ini.exists || FindKey(ini, sec, lines.front().first)) return false;
+        SetKey(ini, sec, lines.front().first, lines.front().second);
         return true;
     });
     return ok ? TRUE : FALSE;

@@ -40,6 +40,12 @@ using IniEntries = std::vector<std::pair<std::string, std::string>>;
 // (one lock, one replacement): all of them or, on failure, none.
 PLATFORM_API BOOL WritePrivateProfileStrings(const std::string& section, const IniEntries& entries,
                                              const std::string& file);
+// Adds key = value to section only when the file is there and has no such
+// key; decided under the file's lock, so that a value another process wrote
+// meanwhile is never replaced. TRUE also when there was nothing to add (the
+// file or the key is there); FALSE when the file cannot be written.
+PLATFORM_API BOOL AddPrivateProfileString(const std::string& section, const std::string& key,
+                                          const std::string& value, const std::string& file);
 // Removes the key (true also when it was not there); FALSE when the file
 // cannot be written.
 PLATFORM_API BOOL DeletePrivateProfileKey(const std::string& section, const std::string& key,

@@ -5,9 +5,11 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStringList>
 #include <QUrl>
@@ -73,6 +75,29 @@ QString FilterToQt(const std::string& filter) {
 
 namespace {
 
+// Icons and type names of a file dialog's entries from their names and kinds
+// alone. Qt's own provider asks the MIME database, which opens a file to look
+// at its first bytes: a file that never answers (/proc/kmsg, a device) would
+// hold the dialog, and with it the whole program, for good.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot()) return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot()) return QFileDialog::tr("Drive");
+        if (info.isDir()) return QFileDialog::tr("Folder");
+        const QMimeType mime =
+            m_mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase m_mimes;
+};
+
 class QtUiServices : public UiServices {
 public:
     int MessageBox(const std::string& text, const std::string& caption, UINT type,
@@ -136,8 +161,21 @@ public:
     }
 
     std::optional<std::string> ChooseFile(const FileDialogRequest& request) override {
-        QFileDialog dialog(request.parent, AnsiToQString(request.title),
-                           AnsiToQString(request.initialPath), FilterToQt(request.filter));
+        // Made before the dialog, which uses it to its end, and given to it
+        // before the dialog looks at any folder or file.
+        NameOnlyIconProvider icons;
+        QFileDialog dialog(request.parent, AnsiToQString(request.title), QString(),
+                           FilterToQt(request.filter));
+        dialog.setIconProvider(&icons);
+        const QFileInfo initial(AnsiToQString(request.initialPath));
+        if (!request.initialPath.empty()) {
+            if (initial.isDir()) {
+                dialog.setDirectory(initial.absoluteFilePath());
+            } else {
+                dialog.setDirectory(initial.absolutePath());
+                dialog.selectFile(initial.fileName());
+            }
+        }
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (!request.defaultExt.empty()) dialog.setDefaultSuffix(AnsiToQString(request.defaultExt));

@@ -169,7 +169,7 @@ CRect CDsgWObjs::GetWObjRect(int id) const {
 BOOL CDsgWObjs::SetWObjRect(int id, const CRect& rect) {
     CDsgWObj* obj = GetWObjById(id);
     if (!obj) return FALSE;
-    NoteContentChanged();
+    NoteRectChanged(id);
     SetRectOf(*obj, rect);
     return TRUE;
 }
@@ -177,7 +177,7 @@ BOOL CDsgWObjs::SetWObjRect(int id, const CRect& rect) {
 BOOL CDsgWObjs::OffsetWObj(int id, int dx, int dy) {
     CDsgWObj* obj = GetWObjById(id);
     if (!obj) return FALSE;
-    NoteContentChanged();
+    NoteRectChanged(id);
     const CRect old = RectOf(*obj);
     SetRectOf(*obj, CRect(ClampToLong(std::int64_t{old.left} + dx),
                           ClampToLong(std::int64_t{old.top} + dy),
@@ -194,6 +194,21 @@ BOOL CDsgWObjs::RemoveWObj(int id) {
     m_zorder.Remove(id);
     m_mapWObjs.erase(it);
     return TRUE;
+}
+
+void CDsgWObjs::NoteRectChanged(int id) {
+    const bool intact = IsShowIntact();
+    NoteContentChanged();
+    if (intact && m_setShowIds.count(id)) m_nShowStamp = GetContentStamp();
+}
+
+void CDsgWObjs::EndShow() {
+    m_setShowIds.clear();
+    m_nShowStamp = 0;
+}
+
+void CDsgWObjs::BeginWObjsShow(const CDsgEActions& actions, const CDsgWOIdSet& ids) {
+    actions.GetWObjsReplay().BeginShow(*this, ids);
 }
 
 void CDsgWObjs::NoteWONOrder(const CDsgWObj& obj, int delta) {
@@ -343,6 +358,7 @@ BOOL CDsgWObjsReplay::IsLive(const CDsgWObjs& objs) const {
 }
 
 void CDsgWObjsReplay::DropLive() {
+    m_show.reset();
     m_pOwner = nullptr;
     m_nOwnerStamp = 0;
     m_nLivePos = -2;
@@ -462,7 +478,34 @@ void CDsgWObjsReplay::TakeBack(CDsgWObjs& objs, Step& step) {
     if (step.links) objs.KLGroupsCopyFrom(*step.links);
 }
 
+void CDsgWObjsReplay::BeginShow(CDsgWObjs& objs, const CDsgWOIdSet& ids) {
+    // A show already running on this content grows by the new ids: the
+    // others are still as the live content holds them.
+    if (!m_show || m_pOwner != &objs || !objs.IsShowIntact()) {
+        m_show.reset();
+        objs.EndShow();
+        if (!IsLive(objs)) return;
+        m_show = std::make_unique<Step>();
+    }
+    for (int id : ids) {
+        if (!objs.m_setShowIds.insert(id).second) continue;
+        const CDsgWObj* obj = objs.GetWObjById(id);
+        m_show->objects.emplace_back(id, obj ? std::make_unique<CDsgWObj>(*obj) : nullptr);
+    }
+    objs.m_nShowStamp = objs.GetContentStamp();
+}
+
+void CDsgWObjsReplay::EndShow(CDsgWObjs& objs) {
+    if (m_show && m_pOwner == &objs && m_nLivePos >= -1 && objs.IsShowIntact()) {
+        TakeBack(objs, *m_show);
+        m_nOwnerStamp = objs.GetContentStamp();
+    }
+    m_show.reset();
+    objs.EndShow();
+}
+
 BOOL CDsgWObjsReplay::Replay(CDsgWObjs& objs, const CDsgEActions& actions, int target) {
+    if (m_show) EndShow(objs);
     if (target >= actions.GetEACount()) target = actions.GetEACount() - 1;
     const bool live = IsLive(objs) && m_nLivePos < actions.GetEACount() &&
                       (target >= m_nLivePos || target >= m_nStepFloor);
@@ -649,7 +692,7 @@ void CDsgWObjs::StretchWObjs(const CDsgWOIdSet& ids, const CRect& target, BOOL k
             rect.right = MapEdge(old.right, from.left, from.right, to.left, to.right);
             rect.bottom = MapEdge(old.bottom, from.top, from.bottom, to.top, to.bottom);
         }
-        NoteContentChanged();
+        NoteRectChanged(id);
         SetRectOf(*obj, rect);
     }
 }

@@ -109,6 +109,13 @@ public:
     // The same, always from the first action and without what the list kept.
     BOOL ReplayWObjsFromStart(const CDsgEActions& actions, BOOL fixChoice);
 
+    // A drag shows the objects of `ids` where the pointer takes them,
+    // changing their rectangles in place before the history holds the
+    // change. While this container holds what the last replay of the list
+    // left, the next replay takes back just those objects instead of
+    // rebuilding from a checkpoint, provided nothing else changed meanwhile.
+    void BeginWObjsShow(const CDsgEActions& actions, const CDsgWOIdSet& ids);
+
     // Several-object operations of the replay.
     void OffsetWObjs(const CDsgWOIdSet& ids, int dx, int dy);
     // Stretches the objects from their bounding box to the box that dragging
@@ -188,12 +195,21 @@ private:
     // Counts a menu's order number in or out of the numbers in use while a
     // rebuild runs.
     void NoteWONOrder(const CDsgWObj& obj, int delta);
+    // A change of the object's rectangle: a shown object's keeps the show.
+    void NoteRectChanged(int id);
+    // Only the shown objects changed since the show began.
+    bool IsShowIntact() const { return m_nShowStamp != 0 && m_nShowStamp == GetContentStamp(); }
+    void EndShow();
 
     std::map<int, std::unique_ptr<CDsgWObj>> m_mapWObjs;
     CDsgWOIdList m_zorder;
     // While a rebuild runs: how many menus hold each order number, so that
     // a menu's creation need not look at every object (empty otherwise).
     std::vector<int> m_vecWONOrderUse;
+    // The objects a drag shows, and the stamp of the last change that left
+    // only them changed (0 when no show runs).
+    CDsgWOIdSet m_setShowIds;
+    std::uint64_t m_nShowStamp = 0;
 };
 
 // What the replays of one action list keep: the content at checkpoints along
@@ -241,9 +257,16 @@ private:
     // What taking back the action needs, recorded before it is applied.
     static std::unique_ptr<Step> Record(const CDsgWObjs& objs, const CDsgEAction& action);
     static void TakeBack(CDsgWObjs& objs, Step& step);
+    // Records the shown objects as they are (see CDsgWObjs::BeginWObjsShow).
+    void BeginShow(CDsgWObjs& objs, const CDsgWOIdSet& ids);
+    // Takes back what a show changed, so that the content is the live one
+    // again; a show that cannot be taken back leaves it to a rebuild.
+    void EndShow(CDsgWObjs& objs);
 
     std::map<int, std::unique_ptr<Content>> m_checkpoints;
     std::vector<std::unique_ptr<Step>> m_steps;
+    // The shown objects as the live content holds them.
+    std::unique_ptr<Step> m_show;
     // The steps take back the actions after this position up to m_nLivePos.
     int m_nStepFloor = -1;
     const CDsgWObjs* m_pOwner = nullptr;

@@ -241,6 +241,14 @@ void CDsgDSPFrame::AddFollowEActions(const CDsgWOIdSet& movedIds) {
         if (KLGAddFollowEActions(*this, id, TRUE, *this, &snap) > 0) WObjsFromEActions(*this, TRUE);
 }
 
+void CDsgDSPFrame::BeginDragShow() {
+    // The chosen objects move with the pointer, and linked lines follow them.
+    CDsgWOIdSet ids = GetWOCHIds();
+    for (int id : GetZOrder())
+        if (IsWOKLGLinked(id)) ids.insert(id);
+    BeginWObjsShow(*this, ids);
+}
+
 void CDsgDSPFrame::TakeWOEUTProps(int id) {
     if (const CDsgWObj* obj = GetWObjById(id)) GetWOEUTProps().MergeFrom(obj->GetUTProps());
 }
@@ -929,10 +937,14 @@ void CDsgDSPFrame::OnLButtonDown(const CPoint& client, Qt::KeyboardModifiers key
     switch (GetWOEState()) {
         case nDSG_WOES__WOCH_AND_PRMOVABLE_BUT_NOT_PRMOVING:
             // A single definable character is only moved, never resized.
-            if (!IsSingleWODNCharChosen()) SetWOEState(nDSG_WOES__WOCH_AND_PRMOVING);
+            if (!IsSingleWODNCharChosen()) {
+                SetWOEState(nDSG_WOES__WOCH_AND_PRMOVING);
+                BeginDragShow();
+            }
             break;
         case nDSG_WOES__WOCH_AND_EDRMOVABLE_BUT_NOT_EDRMOVING:
             SetWOEState(nDSG_WOES__WOCH_AND_EDRMOVING);
+            BeginDragShow();
             break;
         case nDSG_WOES__NOT_WOCH:
         case nDSG_WOES__HCAPTURING:
@@ -999,6 +1011,7 @@ void CDsgDSPFrame::OnMouseMove(const CPoint& client, Qt::KeyboardModifiers keys)
             AddEAction(std::move(action));
             // The drag shapes the new object from the next move on.
             WObjsFromEActions(*this, TRUE);
+            BeginDragShow();
             SRefresh(2);
             SRefresh(4);
             break;

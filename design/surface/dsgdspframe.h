@@ -260,6 +260,9 @@ private:
     // from the objects as the history leaves them (a drag has moved linked
     // ends in memory that no action holds yet); the objects end rebuilt.
     void AddFollowEActions(const CDsgWOIdSet& movedIds);
+    // A drag begins to move objects on screen: the release's rebuild takes
+    // back just those it may move (the chosen ones and the linked lines).
+    void BeginDragShow();
     // Copies an object's attributes into the new-object template.
     void TakeWOEUTProps(int id);
     // The chosen ids, further ids and the current one.

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -316,6 +317,20 @@ TEST_F(FxFieldBinderTest, TooShortTextStopsWithFilledTemplate) {
     // The edit itself takes at most the maximum.
     routine->setText(QString(201, 'x'));
     EXPECT_EQ(routine->text().size(), 200);
+    // ... counted as the check counts: a Korean letter is two bytes, so a
+    // path typed to the limit passes at OK, and a paste is cut to fit.
+    auto* path = dialog.Item<QLineEdit>(IDC_PATH);
+    path->clear();
+    const QString letter = QString::fromUtf8("가");
+    for (int i = 0; i < 131; ++i) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, letter);
+        QApplication::sendEvent(path, &key);
+    }
+    EXPECT_EQ(path->text(), letter.repeated(130));
+    EXPECT_EQ(binder.ControlToValue(path, TRUE, FALSE, "Error", TRUE, TRUE), "");
+    path->setText(letter.repeated(129));
+    path->insert("a" + letter + "b");  // the letter would fit by half
+    EXPECT_EQ(path->text(), letter.repeated(129) + "a");
 }
 
 TEST_F(FxFieldBinderTest, NamePlaceholderOnlyForNamedKeys) {
@@ -343,10 +358,13 @@ TEST_F(FxFieldBinderTest, LengthIsCheckedBeforeTrimming) {
     EXPECT_EQ(binder.ControlsToValues(TRUE, FALSE, nullptr, "Error", TRUE), "");
     EXPECT_EQ(binder.GetString("name"), "ab");
 
-    // Lengths count the record's bytes: six Korean letters are twelve.
-    edit->setText(QString::fromUtf8("가나다라마바"));
+    // Lengths count the record's bytes: two Korean letters are four, three
+    // are six.
+    edit->setText(QString::fromUtf8("가나"));
     EXPECT_EQ(binder.ControlsToValues(TRUE, FALSE, nullptr, "Error", TRUE),
               "The length of characters must be 5~10.");
+    edit->setText(QString::fromUtf8("가나다"));
+    EXPECT_EQ(binder.ControlsToValues(TRUE, FALSE, nullptr, "Error", TRUE), "");
 }
 
 TEST_F(FxFieldBinderTest, DisabledControlIsNeitherCheckedNorStored) {

@@ -296,13 +296,16 @@ TEST_F(IniUtilsTest, MissingFileGivesTheDefaultAndStaysMissing) {
     EXPECT_FALSE(IsPathExisting(file));
 }
 
-TEST_F(IniUtilsTest, ReadingAMissingKeyWritesNothing) {
+TEST_F(IniUtilsTest, OnlyAnEmptyDefaultLeavesAnEmptyEntry) {
     WriteFileBytes(file, "[Main]\r\nUHwnd=12\r\n");
     EXPECT_EQ(GetIniString(file, "UHwnd", "Main", "0"), "12");
     EXPECT_EQ(GetIniString(file, "Other", "Main", "x"), "x");
-    EXPECT_EQ(GetIniString(file, "UComplete", "Main"), "");
-    EXPECT_EQ(GetIniString(file, "UComplete", "Other"), "");
+    EXPECT_EQ(GetIniString(file, "Hex", "Main", "y", 0, TRUE), "y");
     EXPECT_EQ(ReadFileBytes(file), "[Main]\r\nUHwnd=12\r\n");
+    EXPECT_EQ(GetIniString(file, "UComplete", "Main"), "");
+    EXPECT_EQ(GetIniString(file, "UComplete", "Other", "", 0, TRUE), "");
+    EXPECT_EQ(GetIniString(file, "ucomplete", "MAIN"), "");  // there now
+    EXPECT_EQ(ReadFileBytes(file), "[Main]\r\nUHwnd=12\r\nUComplete=\r\n[Other]\r\nUComplete=\r\n");
 }
 
 TEST_F(IniUtilsTest, BufferSizeLimitsTheValue) {

@@ -4,14 +4,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTimer>
 
 #include "platform/resources.h"
 #include "platform/testing/scriptedui.h"
+#include "platform/testing/testsupport.h"
 #include "platform/window.h"
 
 namespace {
@@ -60,6 +64,33 @@ TEST(UiServicesTest, QtMessageBoxAnswers) {
     EXPECT_EQ(MessageBox("Question", "Caption", MB_OKCANCEL), IDCANCEL);
     press(QMessageBox::Retry);
     EXPECT_EQ(MessageBox("Question", "Caption", MB_RETRYCANCEL), IDRETRY);
+}
+
+// The file dialog opens at the asked folder and file, and names what it
+// lists by name alone: it never opens a file to look at its content (a file
+// such as /proc/kmsg would never answer).
+TEST(UiServicesTest, QtFileDialogNamesFilesWithoutReadingThem) {
+    const std::string folder = testsupport::MakeTempFolder("dialog");
+    testsupport::WriteFileBytes(folder + "/picture.inc", std::string("\x89PNG\r\n\x1a\n", 8));
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder);
+        EXPECT_EQ(dialog->selectedFiles(),
+                  QStringList(QString::fromStdString(folder + "/code.inc")));
+        const QString type = dialog->iconProvider()->type(
+            QFileInfo(QString::fromStdString(folder + "/picture.inc")));
+        EXPECT_EQ(type, QMimeDatabase()
+                            .mimeTypeForFile("picture.inc", QMimeDatabase::MatchExtension)
+                            .comment());
+        EXPECT_NE(type, "PNG image");
+        dialog->reject();
+    });
+    FileDialogRequest request;
+    request.save = true;
+    request.filter = "Korvel BASIC Code(*.inc)|*.inc||";
+    request.initialPath = folder + "/code.inc";
+    EXPECT_EQ(QtUi().ChooseFile(request), std::nullopt);
 }
 
 TEST(UiServicesTest, DialogHookAnswersModalDialogs) {

@@ -188,13 +188,26 @@ private:
                         line, Pick(2) ? 1 : 4, FALSE);
                 break;
             }
-            case 14:
-                // A drag shown in place, then let go without an action.
+            case 14: {
+                // A drag shown in place, mostly announced as the page does it
+                // (the chosen objects and every linked line), now and then
+                // changing another object too; then let go with or without a
+                // move.
+                CDsgWOIdSet shown = AnyIds(form);
+                shown.insert(id);
+                for (int line : form.GetZOrder())
+                    if (form.IsWOKLGLinked(line)) shown.insert(line);
+                if (Pick(4)) form.BeginWObjsShow(form, shown);
                 form.SetWObjRect(id, AnyRect());
                 form.KLGFollowDirect(form, id);
-                form.Rebuild();
+                if (Pick(5) == 0) form.OffsetWObj(AnyId(form), 10000, 0);
+                if (Pick(2))
+                    form.Do(&CDsgEAction::InitEDRMoving, AnyRect(), id);
+                else
+                    form.Rebuild();
                 ExpectAsFromStart(form, Where("drag"));
                 break;
+            }
             default: {
                 // Saved and read back, with the position.
                 CRevolver record;

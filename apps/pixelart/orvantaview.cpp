@@ -27,6 +27,8 @@ BOOL COrvantaView::OnCreate() {
     m_pMWindow = std::make_unique<CLmrMWindow>(this);
     if (!m_pMWindow) return FALSE;
     m_pMWindow->setObjectName("MWindow");
+    // The view is never smaller than the engine's window needs.
+    setMinimumSize(m_pMWindow->minimumSize());
     m_pMWindow->setGeometry(rect());
     m_pMWindow->InitMWindow(this);
     m_pMWindow->show();

@@ -211,7 +211,9 @@ void CLmrMWindow::ApplyDefaultLayout() {
 // A layout whose bars lie where both panes keep their minimums.
 bool CLmrMWindow::IsLayoutSound() const {
     const int x = m_pSplitViews->x(), y = m_pSplitCode->y();
-    return x >= kMargin + m_nMinLeft && y >= kMargin + MinOFrameHeight(m_nMinLeft) && x < 20000 &&
+    // A bar left of where the code dialog fits is only moved over while the
+    // window is laid out.
+    return x >= kMargin + kMinFrame && y >= kMargin + MinOFrameHeight(m_nMinLeft) && x < 20000 &&
            y < 20000;
 }
 

@@ -42,7 +42,7 @@ constexpr UINT kIdleUpdatePeriod = 250;
 // end, which must still run.
 constexpr int kTeardownLimitMs = 5000;
 #else
-constexpr int kTeardownLimitMs = 50;
+constexpr int kTeardownLimitMs = 30;
 #endif
 // While the program owns the clipboard, the window system's teardown hands
 // its contents over to the desktop's clipboard keeper, so that what was

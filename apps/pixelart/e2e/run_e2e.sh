@@ -234,9 +234,7 @@ cmp -s "$project" "$work/saved.lmr" || fail "answering No changed the project fi
 # 200 ms of the click, on a fresh document, while the notice bar's request
 # still waits for a name server that does not answer (the preloaded resolver
 # holds every host look-up for seconds, as an unreachable one does).
-exit_times=()
-resolver=$build/bin/liborvanta_e2e_resolver.so
-[ -f "$resolver" ] || fail "no resolver stand-in at $resolver"
+exit_times=() resolver=$build/bin/liborvanta_e2e_resolver.so
 exit_limit=200 resolver_wait=5000 asan_options=${ASAN_OPTIONS:-}
 # A checked build tears down slower and looks for leaks at the end.
 if ldd "$orvanta" | grep -q libasan; then
@@ -252,13 +250,8 @@ for run in 1 2 3; do
   main=$(find_window '^Orvan - Orvanta$') || fail "exit run $run: no main window"
   sleep 1
   xdotool mousemove --window "$main" 18 10 click 1
-  menu=
-  for _ in $(seq 1 50); do
-    menu=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | grep -vx "$main" | head -1 || true)
-    [ -n "$menu" ] && break
-    sleep 0.1
-  done
-  [ -n "$menu" ] || fail "exit run $run: the File menu did not open"
+  menu_shown() { menu=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -1); }
+  eventually menu_shown || fail "exit run $run: the File menu did not open"
   sleep 0.3
   # Exit is the menu's last item.
   eval "$(xdotool getwindowgeometry --shell "$menu")"
@@ -267,9 +260,7 @@ for run in 1 2 3; do
   t0=$(date +%s%N)
   xdotool click 1
   wait "$pid" || fail "exit run $run: the program ended with an error"
-  t1=$(date +%s%N)
-  pid=
-  exit_times+=($(((t1 - t0) / 1000000)))
+  exit_times+=($((($(date +%s%N) - t0) / 1000000))) pid=
 done
 echo "e2e: File > Exit to the end of the process: ${exit_times[*]} ms"
 median=$(printf '%s\n' "${exit_times[@]}" | sort -n | sed -n 2p)

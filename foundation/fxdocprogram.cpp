@@ -2,13 +2,19 @@
 
 #include "foundation/fxdocprogram.h"
 
+#include <unistd.h>
+
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "foundation/fxsharedvalues.h"
 #include "foundation/fxtoolbar.h"
@@ -24,6 +30,32 @@ namespace {
 // Update of the tool bar's buttons while the program is idle.
 constexpr UINT_PTR TIMER_IDLEUPDATE = 1;
 constexpr UINT kIdleUpdatePeriod = 250;
+
+// When the application object is gone, what is left of the teardown is the
+// libraries' own, and nothing of the program's remains to be written. That
+// teardown may wait for threads the libraries started: the network library
+// waits for every host look-up it began, which a resolver whose name server
+// does not answer holds for seconds. It gets this long; then the process
+// ends with its result.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The checked builds tear down several times slower and look for leaks at the
+// end, which must still run.
+constexpr int kTeardownLimitMs = 5000;
+#else
+constexpr int kTeardownLimitMs = 30;
+#endif
+// While the program owns the clipboard, the window system's teardown hands
+// its contents over to the desktop's clipboard keeper, so that what was
+// copied outlives the program: that is given the time a slow resolver takes.
+constexpr int kClipboardTeardownLimitMs = 5000;
+
+void LimitTeardown(int result, int limitMs) {
+    std::fflush(nullptr);
+    std::thread([result, limitMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(limitMs));
+        _exit(result);
+    }).detach();
+}
 
 }  // namespace
 
@@ -387,14 +419,21 @@ void CFxDocApp::InitSharedValues() {
 int FxRunDocProgram(int argc, char** argv, const char* iconResource,
                     const std::function<std::unique_ptr<CFxDocApp>()>& makeApp) {
     KeepFreedHeap();
+    int result = 1;
+    int teardownLimitMs = kTeardownLimitMs;
     QApplication application(argc, argv);
+    QObject::connect(&application, &QObject::destroyed,
+                     [&result, &teardownLimitMs] { LimitTeardown(result, teardownLimitMs); });
     QApplication::setWindowIcon(QIcon(QString::fromLatin1(iconResource)));
     const ScopedUiLog log;
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
     const std::unique_ptr<CFxDocApp> app = makeApp();
-    if (!app->InitInstance(arguments)) return 1;
-    const int result = application.exec();
+    if (!app->InitInstance(arguments)) return result;
+    result = application.exec();
     app->ExitInstance();
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->ownsClipboard() || clipboard->ownsSelection())
+        teardownLimitMs = std::max(teardownLimitMs, kClipboardTeardownLimitMs);
     return result;
 }

@@ -33,6 +33,8 @@ using lmrdlg::AddControl;
 constexpr int kMargin = 5;
 constexpr int kRowHeight = 22;
 constexpr int kButtonHeight = 24;
+// Three lines of the code.
+constexpr int kMinTextHeight = 50;
 
 QPushButton* AddButton(QWidget* parent, int id, const char* text, const QRect& rect) {
     auto* button = AddControl<QPushButton>(parent, id, rect);
@@ -90,6 +92,16 @@ CDlgLmrCode::CDlgLmrCode(QWidget* parent) : QDialog(parent, Qt::Widget) {
     auto* save = AddButton(this, IDC_SAVETOFILE, "Save To File...", QRect(120, by, 95, 24));
     auto* db30 = AddButton(this, IDC_CODEDB30, "&&HDB30", QRect(220, by, 50, 24));
     auto* zero = AddButton(this, IDC_CODE00, "&&H00", QRect(275, by, 40, 24));
+    // Every field and button stays inside the dialog, over at least a few
+    // lines of the text: the host window keeps the dialog this large.
+    int fieldsRight = 0;
+    for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->y() < top) fieldsRight = std::max(fieldsRight, w->geometry().right() + 1);
+    int buttonsRight = 0;
+    for (const QWidget* button : {copy, save, db30, zero})
+        buttonsRight += kMargin + button->width();
+    setMinimumSize(std::max(fieldsRight, buttonsRight) + kMargin,
+                   top + kMinTextHeight + kMargin + kButtonHeight + kMargin);
     connect(copy, &QPushButton::clicked, this, [this] { OnToClipboard(); });
     connect(save, &QPushButton::clicked, this, [this] { OnSaveToFile(); });
     connect(db30, &QPushButton::clicked, this, [this] { OnCodeDB30(); });

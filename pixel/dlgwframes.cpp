@@ -204,16 +204,31 @@ CDlgEGJPWFrame::~CDlgEGJPWFrame() {
     if (g_pEFrame == this) g_pEFrame = nullptr;
 }
 
+namespace {
+// The zoomed frame's buttons in their order; the colour swatch follows them.
+constexpr int kEFrameOrder[] = {
+    CDlgEGJPWFrame::IDC_PENCIL,  CDlgEGJPWFrame::IDC_LINE,    CDlgEGJPWFrame::IDC_BOX,
+    CDlgEGJPWFrame::IDC_ELLIPSE, CDlgEGJPWFrame::IDC_FBOX,    CDlgEGJPWFrame::IDC_FELLIPSE,
+    CDlgEGJPWFrame::IDC_SELECT,  CDlgEGJPWFrame::IDC_COLOR,   CDlgEGJPWFrame::IDC_XFLIP,
+    CDlgEGJPWFrame::IDC_YFLIP,   CDlgEGJPWFrame::IDC_ROTATE,  CDlgEGJPWFrame::IDC_LCRAWL,
+    CDlgEGJPWFrame::IDC_RCRAWL,  CDlgEGJPWFrame::IDC_UCRAWL,  CDlgEGJPWFrame::IDC_DCRAWL,
+    CDlgEGJPWFrame::IDC_ZOOMIN,  CDlgEGJPWFrame::IDC_ZOOMOUT, CDlgEGJPWFrame::IDC_CLEAR,
+    CDlgEGJPWFrame::IDC_COPY,    CDlgEGJPWFrame::IDC_PASTE};
+constexpr int kEFrameCells = static_cast<int>(std::size(kEFrameOrder)) + 1;
+}  // namespace
+
+QSize CDlgEGJPWFrame::GetMinimumFrameSize() {
+    const int perRow = (kEFrameCells + kMaxButtonRows - 1) / kMaxButtonRows;
+    const int width = std::max(perRow * kButton, kMinViewSize) + 2 * kMargin;
+    return QSize(width, kMargin + kMaxButtonRows * kButton + kMargin + kMinViewSize + kMargin);
+}
+
 void CDlgEGJPWFrame::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    // Two rows of buttons above the view.
+    // The buttons in rows above the view.
     const int perRow = std::max(1, (width() - 2 * kMargin) / kButton);
-    const int order[] = {IDC_PENCIL,   IDC_LINE,    IDC_BOX,    IDC_ELLIPSE, IDC_FBOX,
-                         IDC_FELLIPSE, IDC_SELECT,  IDC_COLOR,  IDC_XFLIP,   IDC_YFLIP,
-                         IDC_ROTATE,   IDC_LCRAWL,  IDC_RCRAWL, IDC_UCRAWL,  IDC_DCRAWL,
-                         IDC_ZOOMIN,   IDC_ZOOMOUT, IDC_CLEAR,  IDC_COPY,    IDC_PASTE};
     int i = 0;
-    for (int id : order) {
+    for (int id : kEFrameOrder) {
         GetButton(id)->move(kMargin + (i % perRow) * kButton, kMargin + (i / perRow) * kButton);
         ++i;
     }

@@ -104,6 +104,13 @@ public:
 
     CLmrEGJPWindow* GetEGJPWindow() const { return m_pView; }
 
+    // The zoomed view keeps at least this size, under its buttons wrapped
+    // into at most kMaxButtonRows rows.
+    static constexpr int kMinViewSize = 120;
+    static constexpr int kMaxButtonRows = 3;
+    // The smallest size of the frame that keeps them.
+    static QSize GetMinimumFrameSize();
+
     // Tools.
     void OnEnableUJPixel();
     void OnEnableUJPLine();

@@ -40,10 +40,9 @@ constexpr int kDefaultSplitX = 370;
 constexpr int kDefaultSplitY = 340;
 
 // The whole-canvas frame is never lower than its buttons and one row of
-// the canvas need at its narrowest.
-int MinOFrameHeight() {
-    return std::max(CLmrMWindow::kMinFrame,
-                    CDlgOGJPWFrame::GetMinimumHeight(CLmrMWindow::kMinFrame));
+// the canvas need at its narrowest width.
+int MinOFrameHeight(int narrowest) {
+    return std::max(CLmrMWindow::kMinFrame, CDlgOGJPWFrame::GetMinimumHeight(narrowest));
 }
 
 std::string DataFile(const char* name) { return GetFolder(FolderKind::Data) + "/Orvanta/" + name; }
@@ -95,16 +94,23 @@ CLmrMWindow::CLmrMWindow(QWidget* parent) : QWidget(parent) {
     m_pCode.reset(code);
     m_pNotice = std::make_unique<CDlgLmrNotice>(&m_nRunFlag, this);
 
+    // Every pane keeps what its controls need: the left one the code
+    // dialog's fields and buttons, the right one the zoomed view under its
+    // buttons.
+    const QSize zoomed = CDlgEGJPWFrame::GetMinimumFrameSize();
+    m_nMinLeft = std::max(kMinFrame, m_pCode->minimumWidth());
+    m_nMinRight = std::max(kMinFrame, zoomed.width());
+    m_nMinCode = std::max(kMinCode, m_pCode->minimumHeight());
     m_pSplitViews = std::make_unique<CFxSplitStatic>(this);
     SetDlgCtrlID(m_pSplitViews.get(), IDC_SPLIT_VIEWS);
     m_pSplitViews->AttachToLayout(this, 1, TRUE, 0x808080);
-    m_pSplitViews->SetFirstPane(m_pOFrame.get(), kMinFrame);
-    m_pSplitViews->SetSecondPane(m_pEFrame.get(), kMinFrame);
+    m_pSplitViews->SetFirstPane(m_pOFrame.get(), m_nMinLeft);
+    m_pSplitViews->SetSecondPane(m_pEFrame.get(), m_nMinRight);
     m_pSplitCode = std::make_unique<CFxSplitStatic>(this);
     SetDlgCtrlID(m_pSplitCode.get(), IDC_SPLIT_CODE);
     m_pSplitCode->AttachToLayout(this, 0, TRUE, 0x808080);
-    m_pSplitCode->SetFirstPane(m_pOFrame.get(), MinOFrameHeight());
-    m_pSplitCode->SetSecondPane(m_pCode.get(), kMinCode);
+    m_pSplitCode->SetFirstPane(m_pOFrame.get(), MinOFrameHeight(m_nMinLeft));
+    m_pSplitCode->SetSecondPane(m_pCode.get(), m_nMinCode);
 
     for (QWidget* w :
          {static_cast<QWidget*>(m_pOFrame.get()), static_cast<QWidget*>(m_pEFrame.get()),
@@ -112,8 +118,9 @@ CLmrMWindow::CLmrMWindow(QWidget* parent) : QWidget(parent) {
           static_cast<QWidget*>(m_pSplitViews.get()), static_cast<QWidget*>(m_pSplitCode.get())})
         w->show();
 
-    setMinimumSize(2 * kMargin + 2 * kMinFrame + kBar,
-                   3 * kMargin + MinOFrameHeight() + kBar + kMinCode + kNoticeHeight);
+    setMinimumSize(2 * kMargin + m_nMinLeft + kBar + m_nMinRight,
+                   3 * kMargin + kNoticeHeight +
+                       std::max(MinOFrameHeight(m_nMinLeft) + kBar + m_nMinCode, zoomed.height()));
     resize(1000, 700);
     ApplyDefaultLayout();
     // The saved layout; one that does not fit leaves the default.
@@ -204,7 +211,10 @@ void CLmrMWindow::ApplyDefaultLayout() {
 // A layout whose bars lie where both panes keep their minimums.
 bool CLmrMWindow::IsLayoutSound() const {
     const int x = m_pSplitViews->x(), y = m_pSplitCode->y();
-    return x >= kMargin + kMinFrame && y >= kMargin + MinOFrameHeight() && x < 20000 && y < 20000;
+    // A bar left of where the code dialog fits is only moved over while the
+    // window is laid out.
+    return x >= kMargin + kMinFrame && y >= kMargin + MinOFrameHeight(m_nMinLeft) && x < 20000 &&
+           y < 20000;
 }
 
 void CLmrMWindow::PlaceChildren() {
@@ -219,11 +229,11 @@ void CLmrMWindow::PlaceChildren() {
     // The bars keep their panes' minimums; the window is never smaller than
     // they need.
     int x = m_nWantedX;
-    x = std::min(x, w - kMargin - kMinFrame - kBar);
-    x = std::max(x, kMargin + kMinFrame);
+    x = std::min(x, w - kMargin - m_nMinRight - kBar);
+    x = std::max(x, kMargin + m_nMinLeft);
     int y = m_nWantedY;
-    y = std::min(y, bottom - kMinCode - kBar);
-    y = std::max(y, kMargin + MinOFrameHeight());
+    y = std::min(y, bottom - m_nMinCode - kBar);
+    y = std::max(y, kMargin + MinOFrameHeight(m_nMinLeft));
     m_nPlacedX = x;
     m_nPlacedY = y;
     m_pSplitViews->setGeometry(x, kMargin, kBar, std::max(0, bottom - kMargin));

@@ -128,6 +128,9 @@ private:
     // placed, which differs while the window is too small for them.
     int m_nWantedX = 0, m_nWantedY = 0;
     int m_nPlacedX = -1, m_nPlacedY = -1;
+    // What the panes need: the width of the left and the right one, the
+    // height of the code dialog.
+    int m_nMinLeft = kMinFrame, m_nMinRight = kMinFrame, m_nMinCode = kMinCode;
     std::atomic<int> m_nRunFlag{0};
     bool m_bJobsStopped = false;
 };

@@ -2,6 +2,9 @@
 
 #include "apps/pixelart/mainframe.h"
 
+#include <QEvent>
+#include <QLayout>
+
 #include "apps/pixelart/orvantadialogs.h"
 #include "apps/pixelart/orvantaids.h"
 #include "apps/pixelart/orvantaview.h"
@@ -106,8 +109,23 @@ BOOL CMainFrame::Create() {
     m_pView = new COrvantaView(this);
     setCentralWidget(m_pView);
     const BOOL created = m_pView->OnCreate();
+    KeepViewWhole();
     OnUpdateFrameTitle();
     return created;
+}
+
+bool CMainFrame::event(QEvent* event) {
+    const bool done = CFxDocFrame::event(event);
+    // The tool bar docked on another side takes its room elsewhere.
+    if (event->type() == QEvent::LayoutRequest && m_pView) KeepViewWhole();
+    return done;
+}
+
+void CMainFrame::KeepViewWhole() {
+    // The window is never smaller than the engine's panes need beside the
+    // menu and the tool bar, nor than the program's own minimum.
+    layout()->invalidate();
+    setMinimumSize(QSize(kMinWidth, kMinHeight).expandedTo(layout()->totalMinimumSize()));
 }
 
 void CMainFrame::OnAbout() {

@@ -39,9 +39,12 @@ public:
 protected:
     CFxDocument* GetDocument() const override;
     void OnCloseFrame() override;
+    bool event(QEvent* event) override;
 
 private:
     void SetEditCommands();
+    // Raises the window's minimum size to what the view needs.
+    void KeepViewWhole();
 
     COrvantaView* m_pView = nullptr;
 };

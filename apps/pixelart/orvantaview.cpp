@@ -28,6 +28,8 @@ BOOL COrvantaView::OnCreate() {
     m_pMWindow = std::make_unique<CLmrMWindow>(this);
     if (!m_pMWindow) return FALSE;
     m_pMWindow->setObjectName("MWindow");
+    // The view is never smaller than the engine's window needs.
+    setMinimumSize(m_pMWindow->minimumSize());
     m_pMWindow->setGeometry(rect());
     // The engine checks its version against the one this program was built
     // with (developer switch), so a mismatched library is caught.

@@ -252,4 +252,41 @@ wait_program_end
 cmp -s "$project" "$work/saved.lmr" || fail "answering No changed the project file"
 [ "$panel_kept" = yes ] || fail "Esc in the code panel's text hid the panel"
 
+# ---- The way out: File > Exit chosen with the mouse ends the process within
+# 200 ms of the click, on a fresh document, while the notice bar's request
+# still waits for a name server that does not answer (the preloaded resolver
+# holds every host look-up for seconds, as an unreachable one does).
+exit_times=() resolver=$build/bin/liborvanta_e2e_resolver.so
+exit_limit=200 resolver_wait=5000 asan_options=${ASAN_OPTIONS:-}
+# A checked build tears down slower and looks for leaks at the end.
+if ldd "$orvanta" | grep -q libasan; then
+  exit_limit=8000 resolver_wait=30000
+  asan_options="${asan_options:+$asan_options:}verify_asan_link_order=0"
+fi
+for run in 1 2 3; do
+  mkdir -p "$work/exit$run"
+  DRAVIK_DATA_DIR=$work/exit$run DRAVIK_NOTICE_URL=http://notice.invalid/notice \
+    E2E_RESOLVER_WAIT_MS=$resolver_wait ASAN_OPTIONS=$asan_options LD_PRELOAD=$resolver \
+    "$orvanta" &
+  pid=$!
+  main=$(find_window '^Orvan - Orvanta$') || fail "exit run $run: no main window"
+  sleep 1
+  xdotool mousemove --window "$main" 18 10 click 1
+  menu_shown() { menu=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -1); }
+  eventually menu_shown || fail "exit run $run: the File menu did not open"
+  sleep 0.3
+  # Exit is the menu's last item.
+  eval "$(xdotool getwindowgeometry --shell "$menu")"
+  xdotool mousemove $((X + 30)) $((Y + HEIGHT - 14))
+  sleep 0.2
+  t0=$(date +%s%N)
+  xdotool click 1
+  wait "$pid" || fail "exit run $run: the program ended with an error"
+  exit_times+=($((($(date +%s%N) - t0) / 1000000))) pid=
+done
+echo "e2e: File > Exit to the end of the process: ${exit_times[*]} ms"
+median=$(printf '%s\n' "${exit_times[@]}" | sort -n | sed -n 2p)
+[ "$median" -lt "$exit_limit" ] ||
+  fail "File > Exit took ${exit_times[*]} ms to end the process (limit $exit_limit)"
+
 echo "e2e: passed; screenshots in $build"

@@ -100,7 +100,8 @@ TEST(MenuTest, Menu128HasItsTextsAndAccelerators) {
         EXPECT_EQ(action->text().toStdString(), item.text);
         EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(item.keys)));
     }
-    EXPECT_EQ(o.Frame().minimumSize(), QSize(400, 350));
+    EXPECT_GE(o.Frame().minimumWidth(), 400);
+    EXPECT_GE(o.Frame().minimumHeight(), 350);
     EXPECT_EQ(o.Frame().windowTitle().toStdString(), "Orvan - Orvanta");
 }
 
@@ -512,6 +513,37 @@ TEST(WindowStateTest, ClosingWritesThePlaceAndTheNextStartUsesIt) {
     EXPECT_NE(state.find("cy=480"), std::string::npos) << state;
     Orvanta again;
     EXPECT_EQ(again.Frame().size(), QSize(640, 480));
+}
+
+// At the smallest size the window allows, wherever the tool bar is docked,
+// every field and button of the code panel lies inside the window and the
+// zoomed view keeps a usable size.
+TEST(WindowStateTest, EveryControlIsReachableAtTheSmallestSize) {
+    for (Qt::ToolBarArea area : {Qt::TopToolBarArea, Qt::LeftToolBarArea}) {
+        SCOPED_TRACE(area);
+        Folders folders;
+        Orvanta o;
+        o.Frame().addToolBar(area, o.Frame().GetToolBar());
+        o.Frame().show();
+        // Whole inside each window it lies in, up to the main window.
+        auto whole = [&o](const QWidget* w) {
+            for (; w != &o.Frame(); w = w->parentWidget())
+                if (!w->parentWidget()->rect().contains(w->geometry())) return false;
+            return true;
+        };
+        for (QSize size : {QSize(400, 350), QSize(1, 1)}) {
+            o.Frame().resize(size);
+            QApplication::processEvents();
+            EXPECT_EQ(o.Frame().size(), o.Frame().minimumSize().expandedTo(QSize(400, 350)));
+            QWidget* code = o.Engine().GetCodeDialog();
+            for (QWidget* control : code->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_TRUE(whole(control)) << GetDlgCtrlID(control);
+            const CLmrEGJPWindow* zoomed = o.Engine().GetEGJPWindow();
+            EXPECT_GE(zoomed->width(), CDlgEGJPWFrame::kMinViewSize);
+            EXPECT_GE(zoomed->height(), CDlgEGJPWFrame::kMinViewSize);
+            EXPECT_TRUE(whole(zoomed));
+        }
+    }
 }
 
 TEST(WindowStateTest, DamagedOrSmallStatesGiveAUsableWindow) {

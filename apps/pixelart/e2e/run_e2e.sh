@@ -252,12 +252,13 @@ wait_program_end
 cmp -s "$project" "$work/saved.lmr" || fail "answering No changed the project file"
 [ "$panel_kept" = yes ] || fail "Esc in the code panel's text hid the panel"
 
-# ---- The way out: File > Exit chosen with the mouse ends the process within
-# 200 ms of the click, on a fresh document, while the notice bar's request
+# ---- The way out: File > Exit chosen with the mouse ends the process about
+# 100 ms after the click (the limit leaves room for a busy machine; a wait on
+# the resolver takes seconds), on a fresh document, while the notice bar's request
 # still waits for a name server that does not answer (the preloaded resolver
 # holds every host look-up for seconds, as an unreachable one does).
 exit_times=() resolver=$build/bin/liborvanta_e2e_resolver.so
-exit_limit=200 resolver_wait=5000 asan_options=${ASAN_OPTIONS:-}
+exit_limit=500 resolver_wait=5000 asan_options=${ASAN_OPTIONS:-}
 # A checked build tears down slower and looks for leaks at the end.
 if ldd "$orvanta" | grep -q libasan; then
   exit_limit=8000 resolver_wait=30000

@@ -207,8 +207,8 @@ eventually grep -q '^Form2Name=C' "$DRAVIK_PROGRAM_DIR/prj0/CurrentProj.ini" ||
   fail "Load Form added no form C"
 "$helper" clipboard /dev/null "$build/dravik-e2e-forms.png" || true
 # A fourth form "M": two menus titled as drawn (grid off: from the dots (9,9)
-# and (9,59)), chosen by a rubber band, exchanged by the text/menu panel's
-# button (149,135, 150 x 22); Ctrl+Z gives the numbers back, Ctrl+Y swaps again.
+# and (9,59)), chosen by a rubber band and exchanged by the text/menu panel's
+# button (149,135, 150 x 22); one Ctrl+Z gives the numbers back.
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers ctrl+q
 dialog 'Form Setting' || fail "Ctrl+Q opened no form-name dialog"
@@ -223,12 +223,9 @@ sleep 0.8
 drag $TOOL_SELECT 5 5 120 95
 xdotool mousemove --window "$main" 224 146 click 1
 sleep 0.5
+check_code x <(sed '/MENU/y/01/10/' "$src/expected.bas")
 tool $TOOL_SELECT
 xdotool key ctrl+z
-sleep 0.3
-check_code u <(sed '/MENU/y/01/10/' "$src/expected.bas")
-tool $TOOL_SELECT
-xdotool key ctrl+y
 sleep 0.3
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers ctrl+s

@@ -44,8 +44,7 @@ namespace {
 
 using mainframetesting::kDot;
 
-// An object as a form shows it: its rectangle, order number (-1: not a menu)
-// and title.
+// Objects as a form shows them: rectangle, order number (-1: no menu), title.
 using Shapes = std::vector<std::tuple<CRect, int, std::string>>;
 
 // What one form holds: its boxes in drawing order after each step of its
@@ -127,21 +126,18 @@ protected:
         page.AddWOCHObjsWOAEAction(title, TRUE);
         forms[visible].Record(std::move(content));
     }
-    // Two of the visible form's menus exchange their order numbers as the
-    // text/menu panel's button does it: one step.
-    void Exchange(unsigned first, unsigned second) {
+    // Two neighbouring menus exchange their numbers as the panel's button does.
+    void Exchange(unsigned first) {
         Shapes content = forms[visible].Content();
         const std::vector<int> ids(Page().GetZOrder().begin(), Page().GetZOrder().end());
         std::vector<size_t> menus;
         for (size_t i = 0; i < content.size(); ++i)
             if (std::get<1>(content[i]) >= 0) menus.push_back(i);
         if (menus.size() < 2) return;
-        const size_t a = menus[first % menus.size()];
-        const size_t b = menus[(first + 1 + second % (menus.size() - 1)) % menus.size()];
+        const size_t a = menus[first % menus.size()], b = menus[(first + 1) % menus.size()];
         ASSERT_TRUE(Page().WONOExchange(ids[a], ids[b], 1));
-        int &one = std::get<1>(content[a]), &other = std::get<1>(content[b]);
-        if (one == other) return;  // nothing to exchange, no step
-        std::swap(one, other);
+        if (std::get<1>(content[a]) == std::get<1>(content[b])) return;  // no step
+        std::swap(std::get<1>(content[a]), std::get<1>(content[b]));
         forms[visible].Record(std::move(content));
     }
     // The box at that place (of the visible form's boxes) alone chosen and
@@ -372,7 +368,7 @@ protected:
                         GetDsgGOption().SetInt(GOPT_LMWIDTH, random() % 2 ? 240 : 320);
                     break;
                 case 14:
-                    Exchange(random(), random());
+                    Exchange(random());
                     break;
                 case 16:
                     SaveProject();

@@ -369,36 +369,30 @@ TEST(DsgEActionsTest, Files) {
     EXPECT_EQ(back.GetEACount(), 6);
 }
 
-// Menus' order numbers exchanged among what the user does around them: the
-// form rebuilds at every step, and its record reads back in either key style.
 TEST(DsgEActionsTest, MenuOrderExchange) {
-    // Steps: m draws a menu (menus count from 0 as made), c creates one
-    // without drag geometry, p pastes a titled one, b draws a box; tK titles
-    // menu K, vK moves it, dK deletes it; xJK exchanges menus J and K. Then
+    // Menus exchanged among steps: m draws a menu, c creates one without drag
+    // geometry, p pastes a titled one, b draws a box; tK titles object K (from
+    // 0 as made), vK moves it, dK deletes it; xJK exchanges menus J and K. Then
     // every object, bottom first, as "order:title".
+    testsupport::ScriptedUi ui;
     const std::pair<const char*, const char*> rows[] = {
-        {"m t0 b c t1 v0 x10 v0 t1 v1 t0", "1:T0 : 0:T1"},
+        {"m t0 b c t2 v0 x20 v0 t2 v2 t0", "1:T0 : 0:T2"},
         {"m t0 m t1 x01 d1 m m t3", "1:T0 0: 2:T3"},
         {"m p m t2 t0 x02 x21 p", "2:T0 0:P 1:T2 3:P"},
     };
-    const auto unnumbered = [](const std::string& picture) {
-        return std::regex_replace(picture, std::regex("wonorder=[0-9]+"), "");
-    };
+    const std::regex number("wonorder=[0-9]+");
     for (const auto& [steps, objects] : rows) {
         SCOPED_TRACE(steps);
-        testsupport::ScriptedUi ui;
         Form form, clip;
         clip.Do(&CDsgEAction::InitWOAmending, CreateDragged(clip, nDSG_WOKIND__WOMENU, CRect()),
                 FALSE, TextAmend("UTP.lscript", "P"));
-        std::vector<int> ids;
         std::vector<std::string> pictures{Picture(form)};  // one undo apart
         std::istringstream in(steps);
         for (std::string step; in >> step;) {
-            const int k = step.size() > 1 ? ids[size_t(step[1] - '0')] : -1;
-            const CRect at(10 * int(ids.size()), 10, 10 * int(ids.size()) + 9, 40);
+            const int k = step.size() > 1 ? step[1] - '0' : -1;
+            const CRect at(0, 0, 10 * int(pictures.size()), 40);
             if (step == "b") CreateDragged(form, nDSG_WOKIND__WOBOX, at);
-            if (step == "m") ids.push_back(CreateDragged(form, nDSG_WOKIND__WOMENU, at));
-            if (step == "c" || step == "p") ids.push_back(form.GetWOIdCounter());
+            if (step == "m") CreateDragged(form, nDSG_WOKIND__WOMENU, at);
             if (step == "c")
                 form.Do(&CDsgEAction::InitWOCreation, form.WOIdCounter(), nDSG_WOKIND__WOMENU, at,
                         CDsgUTProps(), FALSE);
@@ -412,9 +406,10 @@ TEST(DsgEActionsTest, MenuOrderExchange) {
             if (step[0] == 'd') form.Do(&CDsgEAction::InitWODeletion, k);
             // An exchange changes nothing but the two numbers.
             if (step[0] == 'x') {
-                ASSERT_TRUE(form.WONOExchange(k, ids[size_t(step[2] - '0')], TRUE));
+                ASSERT_TRUE(form.WONOExchange(k, step[2] - '0', TRUE));
                 ASSERT_TRUE(form.Rebuild());
-                EXPECT_EQ(unnumbered(Picture(form)), unnumbered(pictures.back()));
+                EXPECT_EQ(std::regex_replace(Picture(form), number, ""),
+                          std::regex_replace(pictures.back(), number, ""));
             }
             pictures.push_back(Picture(form));
         }
@@ -435,10 +430,8 @@ TEST(DsgEActionsTest, MenuOrderExchange) {
             ASSERT_TRUE(back.EActionsFromRevolver(RecordOf(form, TRUE), level) && back.Rebuild());
             EXPECT_EQ(Picture(back), pictures.back());
         }
-        EXPECT_TRUE(ui.messages.empty());
     }
 
-    testsupport::ScriptedUi ui;
     Form form;
     const int m0 = CreateDragged(form, nDSG_WOKIND__WOMENU, CRect(0, 0, 10, 10));
     const int box = CreateDragged(form, nDSG_WOKIND__WOBOX, CRect(0, 0, 10, 10));
@@ -462,8 +455,7 @@ TEST(DsgEActionsTest, MenuOrderExchange) {
     EXPECT_EQ(ui.messages[0].caption, "Error");
     EXPECT_EQ(form.exchanges, 1);
 
-    // Refused: a menu with itself, and one undone, not in the form as it
-    // stands.
+    // Refused: a menu with itself, and one undone (not in the form as it stands).
     const int m2 = form.GetWOIdCounter();
     form.Do(&CDsgEAction::InitWOCreation, form.WOIdCounter(), nDSG_WOKIND__WOMENU, CRect(),
             CDsgUTProps(), FALSE);

@@ -14,7 +14,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "chareditor/dtrggjpixel.h"
@@ -65,13 +64,13 @@ struct FormModel {
 
 // A page's objects in z-order.
 Shapes ObjectRects(const CDsgWObjs& objects) {
-    Shapes content;
+    Shapes rects;
     for (int id : objects.GetZOrder()) {
         const CDsgUTProps& ut = objects.GetWObjById(id)->GetUTProps();
-        content.emplace_back(objects.GetWObjRect(id), ut.GetInt(szUTP_WONORDER, -1),
-                             ut.GetString(szUTP_LSCRIPT));
+        rects.emplace_back(objects.GetWObjRect(id), ut.GetInt(szUTP_WONORDER, -1),
+                           ut.GetString(szUTP_LSCRIPT));
     }
-    return content;
+    return rects;
 }
 
 class FormOrderTest : public mainframetesting::MainFrameTest {
@@ -114,8 +113,7 @@ protected:
         const int id = dsgtesting::AppendCreationDrag(page, kind, rect);
         page.RebuildWObjs();
         Shapes content = forms[visible].Content();
-        // A menu has the order number the page gives it, and its title typed
-        // as a step of its own.
+        // A menu takes the page's order number; its title is typed as a step of its own.
         content.emplace_back(rect, std::get<1>(ObjectRects(page).back()), "");
         forms[visible].Record(content);
         if (kind != nDSG_WOKIND__WOMENU) return;

@@ -418,17 +418,17 @@ TEST(DsgEActionsTest, MenuOrderExchange) {
             shown += (shown.empty() ? "" : " ") + form.UT(id, "UTP.wonorder") + ":" +
                      form.UT(id, "UTP.lscript");
         EXPECT_EQ(shown, objects);
-        for (bool undo : {true, false})
-            for (size_t i = 1; i < pictures.size(); ++i) {
-                undo ? form.Undo() : form.Redo();
-                EXPECT_EQ(Picture(form), pictures[undo ? pictures.size() - 1 - i : i]) << undo << i;
-            }
+        // Read back in either key style, the record undoes and redoes each step.
         for (int style : {KEYSTYLE_LONG, KEYSTYLE_SHORT}) {
             KeyStyleScope scope(style);
             Form back;
             int level = 0;
             ASSERT_TRUE(back.EActionsFromRevolver(RecordOf(form, TRUE), level) && back.Rebuild());
-            EXPECT_EQ(Picture(back), pictures.back());
+            for (bool undo : {true, false})
+                for (size_t i = 1; i < pictures.size(); ++i) {
+                    undo ? back.Undo() : back.Redo();
+                    EXPECT_EQ(Picture(back), pictures[undo ? pictures.size() - 1 - i : i]) << i;
+                }
         }
     }
 

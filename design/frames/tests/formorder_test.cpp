@@ -118,8 +118,7 @@ protected:
         forms[visible].Record(content);
         if (kind != nDSG_WOKIND__WOMENU) return;
         CDsgWOAmending title;
-        title.SetStringAmending(szUTP_LSCRIPT,
-                                std::get<2>(content.back()) = "M" + std::to_string(n));
+        title.SetStringAmending(szUTP_LSCRIPT, std::get<2>(content.back()) = std::to_string(n));
         page.ACWOChoose(id, TRUE);
         page.AddWOCHObjsWOAEAction(title, TRUE);
         forms[visible].Record(std::move(content));

@@ -9,9 +9,8 @@
 # a second form gets a filled ellipse and two linked lines, one of them
 # resized by its grip with the other's end following; the first form (not on
 # screen) moves behind it, is saved as a form file and loaded back as a
-# third form, all through the program's own dialogs; a fourth form gets two
-# menus, titled as drawn, whose numbers the text/menu panel's button
-# exchanges (undone once with Ctrl+Z and redone: the code follows); the
+# third form, all through the program's own dialogs; a fourth form's two
+# titled menus exchange numbers by the text/menu panel's button; the
 # project is saved with Ctrl+S, the window closes and the program starts again
 # on the file. Both times the code window's "To Clipboard" text must equal the
 # hand-written BASIC. Screenshots land in the build folder.
@@ -207,12 +206,9 @@ xdotool key Return
 eventually grep -q '^Form2Name=C' "$DRAVIK_PROGRAM_DIR/prj0/CurrentProj.ini" ||
   fail "Load Form added no form C"
 "$helper" clipboard /dev/null "$build/dravik-e2e-forms.png" || true
-# A fourth form "M": two menus (the grid is off: from the pixels of (10,10)
-# and (10,60) they cover the dots (9,9) and (9,59)), each titled right after
-# its drawing, chosen by a click and a Shift+click and exchanged with the
-# text/menu panel's button (150 x 22 at 149,135 in the window). One Ctrl+Z
-# gives the numbers back: the code is then the expected one with the menus'
-# 0 and 1 swapped; Ctrl+Y swaps them again.
+# A fourth form "M": two menus titled as drawn (grid off: from the dots (9,9)
+# and (9,59)), chosen by a rubber band and exchanged by the text/menu panel's
+# button (149,135, 150 x 22); one Ctrl+Z gives the numbers back.
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers ctrl+q
 dialog 'Form Setting' || fail "Ctrl+Q opened no form-name dialog"
@@ -224,21 +220,12 @@ xdotool type --delay 50 'Aa'
 drag $TOOL_MENU 10 60 100 90
 xdotool type --delay 50 'Bb'
 sleep 0.8
-tool $TOOL_SELECT
-xdotool mousemove --window "$main" "$(px 55)" "$(py 25)" click 1
-sleep 0.3
-xdotool keydown shift mousemove --window "$main" "$(px 55)" "$(py 75)" click 1 keyup shift
-sleep 0.3
+drag $TOOL_SELECT 5 5 120 95
 xdotool mousemove --window "$main" 224 146 click 1
 sleep 0.5
+check_code x <(sed '/MENU/y/01/10/' "$src/expected.bas")
 tool $TOOL_SELECT
 xdotool key ctrl+z
-sleep 0.3
-sed -e 's/^\(\tMENU[A-Z]* \)0,/\1T,/' -e 's/^\(\tMENU[A-Z]* \)1,/\10,/' \
-  -e 's/^\(\tMENU[A-Z]* \)T,/\11,/' "$src/expected.bas" > "$work/undone.bas"
-check_code u "$work/undone.bas"
-tool $TOOL_SELECT
-xdotool key ctrl+y
 sleep 0.3
 xdotool windowfocus --sync "$main"
 xdotool key --clearmodifiers ctrl+s

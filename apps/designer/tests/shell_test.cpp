@@ -175,13 +175,11 @@ TEST(ShellTest, EveryCommandFollowsItsEnableRule) {
 
 TEST(ShellTest, PasteIsEnabledRightAfterCopyInAnotherInstance) {
     Folders folders;
-    {
-        // A copy goes with the designer that made it.
-        Designer first;
-        first.AddObject(nDSG_WOKIND__WOBOX, CRect(0, 0, 40000, 40000));
-        first.Page().WOChooseAllWObjs();
-        first.Frame().OnCommand(ID_DSG_COPY);
-    }
+    auto first = std::make_unique<Designer>();  // a copy goes with the designer that made it
+    first->AddObject(nDSG_WOKIND__WOBOX, CRect(0, 0, 40000, 40000));
+    first->Page().WOChooseAllWObjs();
+    first->Frame().OnCommand(ID_DSG_COPY);
+    first.reset();
     Designer d;
     EXPECT_FALSE(d.Frame().IsCommandEnabled(ID_DSG_PASTE)) << "nothing copied yet";
     // Another designer copies a box and keeps running.

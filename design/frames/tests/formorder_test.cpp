@@ -43,21 +43,10 @@ namespace {
 
 using mainframetesting::kDot;
 
-// One object as a form shows it: its rectangle and, for a menu, its order
-// number and title.
-struct Shown {
-    CRect rect;
-    int order = -1;  // -1: not a menu
-    std::string title;
-    bool operator==(const Shown&) const = default;
-    friend void PrintTo(const Shown& shown, std::ostream* out) {
-        *out << shown.rect.left << "," << shown.rect.top << " " << shown.order << ":"
-             << shown.title;
-    }
-};
-using Shapes = std::vector<Shown>;
+// Objects as a form shows them: rectangle, order number (-1: no menu), title.
+using Shapes = std::vector<std::tuple<CRect, int, std::string>>;
 
-// What one form holds: its objects in drawing order after each step of its
+// What one form holds: its boxes in drawing order after each step of its
 // history, and the step it is at (the later ones undone).
 struct FormModel {
     std::string name;
@@ -75,15 +64,13 @@ struct FormModel {
 
 // A page's objects in z-order.
 Shapes ObjectRects(const CDsgWObjs& objects) {
-    Shapes content;
+    Shapes rects;
     for (int id : objects.GetZOrder()) {
-        const CDsgWObj& obj = *objects.GetWObjById(id);
-        content.push_back({obj.GetLMHugeRect(), -1, ""});
-        if (obj.GetWOKind() != nDSG_WOKIND__WOMENU) continue;
-        content.back().order = obj.GetUTProps().GetInt(szUTP_WONORDER, -2);
-        content.back().title = obj.GetUTProps().GetString(szUTP_LSCRIPT);
+        const CDsgUTProps& ut = objects.GetWObjById(id)->GetUTProps();
+        rects.emplace_back(objects.GetWObjRect(id), ut.GetInt(szUTP_WONORDER, -1),
+                           ut.GetString(szUTP_LSCRIPT));
     }
-    return content;
+    return rects;
 }
 
 class FormOrderTest : public mainframetesting::MainFrameTest {
@@ -119,54 +106,35 @@ protected:
     }
 
     // ---- The user's steps, each done on the frame and on the model --------
-    void Draw(int n) {
+    void Draw(int n, int kind = nDSG_WOKIND__WOBOX) {
         const CRect rect(kDot * (n % 200), kDot * (n / 200 % 150), kDot * (n % 200 + 5),
                          kDot * (n / 200 % 150 + 5));
         CDsgDSPFrame& page = Page();
-        dsgtesting::AppendCreationDrag(page, nDSG_WOKIND__WOBOX, rect);
+        const int id = dsgtesting::AppendCreationDrag(page, kind, rect);
         page.RebuildWObjs();
         Shapes content = forms[visible].Content();
-        content.push_back({rect, -1, ""});
-        forms[visible].Record(std::move(content));
-    }
-    // A menu drawn with the lowest order number no menu of the form has,
-    // then its title typed as a step of its own.
-    void DrawMenu(int n) {
-        Shapes content = forms[visible].Content();
-        int order = 0;
-        while (std::any_of(content.begin(), content.end(),
-                           [order](const Shown& shown) { return shown.order == order; }))
-            ++order;
-        if (order >= 20) return;
-        const CRect rect(kDot * (n % 200), kDot * (n % 150), kDot * (n % 200 + 30),
-                         kDot * (n % 150 + 20));
-        const int id = dsgtesting::AppendCreationDrag(Page(), nDSG_WOKIND__WOMENU, rect);
-        Page().RebuildWObjs();
-        content.push_back({rect, order, ""});
+        // A menu takes the page's order number; its title is typed as a step of its own.
+        content.emplace_back(rect, std::get<1>(ObjectRects(page).back()), "");
         forms[visible].Record(content);
+        if (kind != nDSG_WOKIND__WOMENU) return;
         CDsgWOAmending title;
-        title.SetStringAmending(szUTP_LSCRIPT, "M" + std::to_string(n));
-        Page().ACWOChoose(id, TRUE);
-        Page().AddWOCHObjsWOAEAction(title, TRUE);
-        content.back().title = "M" + std::to_string(n);
+        title.SetStringAmending(szUTP_LSCRIPT, std::get<2>(content.back()) = std::to_string(n));
+        page.ACWOChoose(id, TRUE);
+        page.AddWOCHObjsWOAEAction(title, TRUE);
         forms[visible].Record(std::move(content));
     }
-    // Two of the visible form's menus exchange their order numbers as the
-    // text/menu panel's button does it: one step.
-    void Exchange(unsigned first, unsigned second) {
+    // Two neighbouring menus exchange their numbers as the panel's button does.
+    void Exchange(unsigned first) {
         Shapes content = forms[visible].Content();
+        const std::vector<int> ids(Page().GetZOrder().begin(), Page().GetZOrder().end());
         std::vector<size_t> menus;
         for (size_t i = 0; i < content.size(); ++i)
-            if (content[i].order >= 0) menus.push_back(i);
+            if (std::get<1>(content[i]) >= 0) menus.push_back(i);
         if (menus.size() < 2) return;
-        const size_t a = menus[first % menus.size()];
-        const size_t b = menus[(first + 1 + second % (menus.size() - 1)) % menus.size()];
-        const auto id = [this](size_t at) {
-            return *std::next(Page().GetZOrder().begin(), long(at));
-        };
-        ASSERT_TRUE(Page().WONOExchange(id(a), id(b), 1));
-        if (content[a].order == content[b].order) return;  // nothing to exchange, no step
-        std::swap(content[a].order, content[b].order);
+        const size_t a = menus[first % menus.size()], b = menus[(first + 1) % menus.size()];
+        ASSERT_TRUE(Page().WONOExchange(ids[a], ids[b], 1));
+        if (std::get<1>(content[a]) == std::get<1>(content[b])) return;  // no step
+        std::swap(std::get<1>(content[a]), std::get<1>(content[b]));
         forms[visible].Record(std::move(content));
     }
     // The box at that place (of the visible form's boxes) alone chosen and
@@ -180,9 +148,7 @@ protected:
         Page().ResetWOChoice();
         Page().WOChoose(*node);
         ASSERT_TRUE(frame->OnDsgCommand(nDSG_CMD__ORINFLATE));
-        const CRect old = content[at].rect;
-        content[at].rect =
-            CRect(old.left - kDot, old.top - kDot, old.right + kDot, old.bottom + kDot);
+        std::get<0>(content[at]).InflateRect(kDot, kDot);
         forms[visible].Record(std::move(content));
     }
     void Undo() {
@@ -344,7 +310,7 @@ protected:
     int RandomSession(const Session& session) {
         std::mt19937 random(session.seed);
         int checks = 0;
-        const int kinds = session.projects ? 19 : 17;
+        const int kinds = session.projects ? 18 : 16;
         for (int step = 0; step < session.steps && !HasFatalFailure(); ++step) {
             const int count = static_cast<int>(forms.size());
             const int pick = static_cast<int>(random() % count);
@@ -354,7 +320,7 @@ protected:
                 case 0:
                 case 1:
                 case 2:
-                    Draw(step);
+                    Draw(step, action == 2 ? nDSG_WOKIND__WOMENU : nDSG_WOKIND__WOBOX);
                     break;
                 case 3:
                     Undo();
@@ -399,15 +365,12 @@ protected:
                         GetDsgGOption().SetInt(GOPT_LMWIDTH, random() % 2 ? 240 : 320);
                     break;
                 case 14:
-                    DrawMenu(step);
+                    Exchange(random());
                     break;
-                case 15:
-                    Exchange(random(), random());
-                    break;
-                case 17:
+                case 16:
                     SaveProject();
                     break;
-                case 18:
+                case 17:
                     OpenProject();
                     break;
                 default:

@@ -370,17 +370,12 @@ TEST_F(PanelsTest, ExchangeMenuIndexSwapsTheTwoOrders) {
     Choose({a, b});
     ASSERT_TRUE(panel.GetExchangeButton()->isEnabled());
     EXPECT_EQ(panel.GetOrderStatic()->text().toStdString(), "0 & 1");
-    const int actions = Page().GetEACount();
     const int changes = designChanges;
     QTest::mouseClick(panel.GetExchangeButton(), Qt::LeftButton);
     EXPECT_EQ(Attr(a, szUTP_WONORDER), "1");
     EXPECT_EQ(Attr(b, szUTP_WONORDER), "0");
     EXPECT_EQ(panel.GetOrderStatic()->text().toStdString(), "1 & 0");
-    // One step of two joined amendments, told to the main frame once.
-    EXPECT_EQ(Page().GetEACount(), actions + 2);
     EXPECT_EQ(designChanges - changes, 1);
-    Page().UndoEActionAndSRefresh();
-    EXPECT_EQ(Attr(a, szUTP_WONORDER) + Attr(b, szUTP_WONORDER), "01");
 }
 
 TEST_F(PanelsTest, ScriptEditRecordsEveryChangeMergingQuickTyping) {

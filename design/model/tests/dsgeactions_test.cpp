@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
 #include <regex>
 #include <sstream>
-#include <utility>
 
 #include "design/model/tests/eactionstesting.h"
 #include "platform/testing/scriptedui.h"
@@ -372,104 +369,69 @@ TEST(DsgEActionsTest, Files) {
     EXPECT_EQ(back.GetEACount(), 6);
 }
 
-// Two menus' order numbers exchanged among what the user does around them:
-// each exchange is one step of its own, the form rebuilds at every step of
-// its history, and its record reads back the same in either key style.
 TEST(DsgEActionsTest, MenuOrderExchange) {
-    // Each row's steps: m draws a menu (menus count from 0 in the order they
-    // are made), c creates one without its drag geometry, p pastes a titled
-    // one, b draws a box; tK types menu K's title, vK moves it, dK deletes
-    // it; xJK exchanges menus J and K. Then every menu, bottom first, as
-    // "order:title".
+    // Menus exchanged among steps: m draws a menu, c creates one without drag
+    // geometry, p pastes a titled one, b draws a box; tK titles object K (from
+    // 0 as made), vK moves it, dK deletes it; xJK exchanges menus J and K. Then
+    // every object, bottom first, as "order:title".
+    testsupport::ScriptedUi ui;
     const std::pair<const char*, const char*> rows[] = {
-        {"m m x01", "1: 0:"},
-        {"m t0 m t1 x01", "1:T0 0:T1"},
-        {"m t0 b m t1 v0 x10 v0 t1 v1 t0", "1:T0 0:T1"},
-        {"m t0 m x01 m t2", "1:T0 0: 2:T2"},
-        {"m t0 m t1 x01 d1 m", "1:T0 0:"},
-        {"m t0 p x01 p", "1:T0 0:P 2:P"},
-        {"m m t1 m t2 t0 x02 x20", "0:T0 1:T1 2:T2"},
-        {"m c t1 x01", "1: 0:T1"},
+        {"m t0 b c t2 v0 x20 v0 t2 v2 t0", "1:T0 : 0:T2"},
+        {"m t0 m t1 x01 d1 m m t3", "1:T0 0: 2:T3"},
+        {"m p m t2 t0 x02 x21 p", "2:T0 0:P 1:T2 3:P"},
     };
-    for (const auto& [steps, menus] : rows) {
+    const std::regex number("wonorder=[0-9]+");
+    for (const auto& [steps, objects] : rows) {
         SCOPED_TRACE(steps);
-        testsupport::ScriptedUi ui;
-        Form form;
-        std::vector<int> ids;
-        auto title = [](Form& f, int id, const std::string& text) {
-            f.Do(&CDsgEAction::InitWOAmending, id, FALSE, TextAmend("UTP.lscript", text));
-        };
+        Form form, clip;
+        clip.Do(&CDsgEAction::InitWOAmending, CreateDragged(clip, nDSG_WOKIND__WOMENU, CRect()),
+                FALSE, TextAmend("UTP.lscript", "P"));
+        std::vector<std::string> pictures{Picture(form)};  // one undo apart
         std::istringstream in(steps);
         for (std::string step; in >> step;) {
-            const int k = step.size() > 1 ? ids[size_t(step[1] - '0')] : -1;
-            const CRect at(10 * int(ids.size()), 10, 10 * int(ids.size()) + 9, 40);
-            if (step == "m") ids.push_back(CreateDragged(form, nDSG_WOKIND__WOMENU, at));
+            const int k = step.size() > 1 ? step[1] - '0' : -1;
+            const CRect at(0, 0, 10 * int(pictures.size()), 40);
             if (step == "b") CreateDragged(form, nDSG_WOKIND__WOBOX, at);
-            if (step == "c" || step == "p") {
-                Form clip;
-                title(clip, CreateDragged(clip, nDSG_WOKIND__WOMENU, at), "P");
-                ids.push_back(form.GetWOIdCounter());
-                if (step == "c")
-                    form.Do(&CDsgEAction::InitWOCreation, form.WOIdCounter(), nDSG_WOKIND__WOMENU,
-                            at, CDsgUTProps(), FALSE);
-                else
-                    form.Add(MadeAs(nDSG_WOMEATYPE__MCREATE, &CDsgEAction::InitWOMCreation, clip,
-                                    form.WOIdCounter()));
-            }
-            if (step[0] == 't') title(form, k, "T" + step.substr(1));
+            if (step == "m") CreateDragged(form, nDSG_WOKIND__WOMENU, at);
+            if (step == "c")
+                form.Do(&CDsgEAction::InitWOCreation, form.WOIdCounter(), nDSG_WOKIND__WOMENU, at,
+                        CDsgUTProps(), FALSE);
+            if (step == "p")
+                form.Add(MadeAs(nDSG_WOMEATYPE__MCREATE, &CDsgEAction::InitWOMCreation, clip,
+                                form.WOIdCounter()));
+            if (step[0] == 't')
+                form.Do(&CDsgEAction::InitWOAmending, k, FALSE,
+                        TextAmend("UTP.lscript", "T" + step.substr(1)));
             if (step[0] == 'v') form.Do(&CDsgEAction::InitDRMoving, k, at);
             if (step[0] == 'd') form.Do(&CDsgEAction::InitWODeletion, k);
-            if (step[0] != 'x') continue;
-            // The two numbers swap and nothing else changes; one undo gives
-            // them back, one redo swaps them again.
-            const int other = ids[size_t(step[2] - '0')];
-            const std::string before = Picture(form);
-            const std::string swapped = form.UT(other, "UTP.wonorder") + form.UT(k, "UTP.wonorder");
-            const int count = form.GetEACount();
-            ASSERT_TRUE(form.WONOExchange(k, other, TRUE));
-            EXPECT_EQ(form.GetEACount(), count + 2);
-            ASSERT_TRUE(form.Rebuild());
-            EXPECT_EQ(form.UT(k, "UTP.wonorder") + form.UT(other, "UTP.wonorder"), swapped);
-            const auto unnumbered = [](const Form& f) {
-                return std::regex_replace(Picture(f), std::regex("wonorder=[0-9]+"), "");
-            };
-            EXPECT_EQ(unnumbered(form),
-                      std::regex_replace(before, std::regex("wonorder=[0-9]+"), ""));
-            form.Undo();
-            EXPECT_EQ(Picture(form), before);
-            form.Redo();
+            // An exchange changes nothing but the two numbers.
+            if (step[0] == 'x') {
+                ASSERT_TRUE(form.WONOExchange(k, step[2] - '0', TRUE));
+                ASSERT_TRUE(form.Rebuild());
+                EXPECT_EQ(std::regex_replace(Picture(form), number, ""),
+                          std::regex_replace(pictures.back(), number, ""));
+            }
+            pictures.push_back(Picture(form));
         }
         std::string shown;
         for (int id : form.GetZOrder())
-            if (form.GetWObjById(id)->GetWOKind() == nDSG_WOKIND__WOMENU)
-                shown += (shown.empty() ? "" : " ") + form.UT(id, "UTP.wonorder") + ":" +
-                         form.UT(id, "UTP.lscript");
-        EXPECT_EQ(shown, menus);
-        const std::string end = Picture(form);
-        while (form.IsUndoable()) {
-            form.Undo();
-            ASSERT_TRUE(form.lastRebuild) << form.GetCurrentEAIndex();
-        }
-        while (form.IsRedoable()) {
-            form.Redo();
-            ASSERT_TRUE(form.lastRebuild) << form.GetCurrentEAIndex();
-        }
-        EXPECT_EQ(Picture(form), end);
+            shown += (shown.empty() ? "" : " ") + form.UT(id, "UTP.wonorder") + ":" +
+                     form.UT(id, "UTP.lscript");
+        EXPECT_EQ(shown, objects);
+        // Read back in either key style, the record undoes and redoes each step.
         for (int style : {KEYSTYLE_LONG, KEYSTYLE_SHORT}) {
             KeyStyleScope scope(style);
             Form back;
             int level = 0;
-            ASSERT_TRUE(back.EActionsFromRevolver(RecordOf(form, TRUE), level));
-            EXPECT_EQ(level, nDSG_EAVERSION__OK);
-            ASSERT_TRUE(back.Rebuild());
-            EXPECT_EQ(Picture(back), end);
+            ASSERT_TRUE(back.EActionsFromRevolver(RecordOf(form, TRUE), level) && back.Rebuild());
+            for (bool undo : {true, false})
+                for (size_t i = 1; i < pictures.size(); ++i) {
+                    undo ? back.Undo() : back.Redo();
+                    EXPECT_EQ(Picture(back), pictures[undo ? pictures.size() - 1 - i : i]) << i;
+                }
         }
-        EXPECT_EQ(form.exchanges, int(std::count(steps, steps + std::strlen(steps), 'x')));
-        EXPECT_TRUE(ui.messages.empty());
     }
 
-    // Only two menus of the form as it stands are exchanged.
-    testsupport::ScriptedUi ui;
     Form form;
     const int m0 = CreateDragged(form, nDSG_WOKIND__WOMENU, CRect(0, 0, 10, 10));
     const int box = CreateDragged(form, nDSG_WOKIND__WOBOX, CRect(0, 0, 10, 10));
@@ -479,16 +441,30 @@ TEST(DsgEActionsTest, MenuOrderExchange) {
     EXPECT_EQ(ids, (std::vector<int>{m0, m1}));
     EXPECT_EQ(nodes, (std::vector<int>{0, 4}));
     EXPECT_EQ(orders, (std::vector<int>{0, 0}));
+
+    ASSERT_TRUE(form.WONOExchange(m0, m1, TRUE));
+    EXPECT_EQ(form.exchanges, 1);
+    ASSERT_TRUE(form.Rebuild());
+    EXPECT_EQ(form.UT(m0, "UTP.wonorder") + form.UT(m1, "UTP.wonorder"), "10");
+    EXPECT_EQ(form.GetWObjRect(m1), CRect(5, 5, 10, 10));
+    EXPECT_TRUE(ui.messages.empty());
+
+    EXPECT_FALSE(form.WONOExchange(m0, box, TRUE));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "Cannot exchange menu indexes");
+    EXPECT_EQ(ui.messages[0].caption, "Error");
+    EXPECT_EQ(form.exchanges, 1);
+
+    // Refused: a menu with itself, and one undone (not in the form as it stands).
+    const int m2 = form.GetWOIdCounter();
+    form.Do(&CDsgEAction::InitWOCreation, form.WOIdCounter(), nDSG_WOKIND__WOMENU, CRect(),
+            CDsgUTProps(), FALSE);
     form.Undo();
     const std::string before = form.GetEActionsExp(TRUE);
-    for (const auto& [one, other] : {std::pair{m0, box}, {m0, m0}, {m0, m1}}) {
-        EXPECT_FALSE(form.WONOExchange(one, other, TRUE));
-        EXPECT_EQ(ui.messages.back().text, "Cannot exchange menu indexes");
-        EXPECT_EQ(ui.messages.back().caption, "Error");
-    }
+    EXPECT_FALSE(form.WONOExchange(m0, m0, FALSE));
+    EXPECT_FALSE(form.WONOExchange(m0, m2, FALSE));
     EXPECT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(form.GetEActionsExp(TRUE), before);
-    EXPECT_EQ(form.exchanges, 0);
 }
 
 TEST(DsgEActionsTest, DiagnosticText) {

@@ -28,6 +28,7 @@ using eatesting::KeyStyleScope;
 using eatesting::KeyTypesOf;
 using eatesting::kInt;
 using eatesting::kText;
+using eatesting::WithBlock;
 using lsdtesting::Host;
 
 std::string Ini(const std::string& slot, const std::string& key) {
@@ -328,13 +329,10 @@ TEST_F(ProjFileTest, DamagedSettingsOrCharactersStillOpenEveryForm) {
         SCOPED_TRACE(key);
         const bool characters = key == "PUSF.irggjpixel";
         const std::string path = folder + "/" + key + ".dvk";
-        ASSERT_TRUE(Edited(project, [&](CFxRevPropStore& s) {
-                        s.SetRevolver(key, RevolverOf(std::string("\x01\x00", 2)));
-                    }).ToFile(path));
+        ASSERT_TRUE(Edited(project, WithBlock(key, std::string("\x01\x00", 2))).ToFile(path));
         Designer target(key);
         target.host.characters.AddGJPixel(std::make_unique<CDtrGJPixel>());  // the last project's
         CDsgDPSettings settings;
-        ui.messages.clear();
         ASSERT_TRUE(target.lsd.LSLoad(path, TRUE, TRUE, TRUE, TRUE, TRUE, settings));
         EXPECT_EQ(target.FormActions("Menu"), 6);
         EXPECT_EQ(settings.GetString(DPS_TGCMFLPATH), characters ? "c:\\out\\code.bas" : "");

@@ -354,20 +354,18 @@ TEST(CodeGenProjectTest, FormsFromWorkingFiles) {
     ASSERT_TRUE(store.HasKey("EAS.erqversion"));
     store.SetInt("EAS.erqversion", 0x7FFFFFFF);
     ASSERT_TRUE(store.ToFile(newer));
-    // A record that reads but does not rebuild: it moves an object it never
-    // made.
-    const std::string broken = folder + "/Broken.frm";
+    // A record that reads but does not rebuild: a move of an object never made.
     auto stray = std::make_unique<CDsgEAction>(nDSG_WOMEATYPE__SINGLE);
     stray->InitDRMoving(7, D(1, 1, 2, 2));
     form.actions.EAAdd(std::move(stray));
-    ASSERT_TRUE(form.actions.EActionsToFile(broken, TRUE));
+    ASSERT_TRUE(form.actions.EActionsToFile(folder + "/Broken.frm", TRUE));
 
     const CDtrGGJPixel charset;
     CDsgPJCodeGen gen(charset, FALSE, "");
     EXPECT_FALSE(gen.AddSPGCommandsFromFile(folder + "/Missing.frm", "gone"));
     EXPECT_TRUE(gen.AddSPGCommandsFromFile(good, "good"));
     EXPECT_FALSE(gen.AddSPGCommandsFromFile(newer, "newer"));
-    EXPECT_FALSE(gen.AddSPGCommandsFromFile(broken, "broken"));
+    EXPECT_FALSE(gen.AddSPGCommandsFromFile(folder + "/Broken.frm", "broken"));
     ASSERT_EQ(ui.messages.size(), 3u);
     EXPECT_EQ(ui.messages[0].text, "Cannot load form.");
     EXPECT_EQ(ui.messages[1].text.rfind("Form file is corrupt to get source code.", 0), 0u);

@@ -1076,7 +1076,12 @@ void CDsgDSPFrame::UpdateWOCHHoverState(const CPoint& client) {
         default:
             return;
     }
-    if (GetWOChoiceState() == nDSG_WOCHS__NONE) return;
+    // A choice emptied under these states (another form put on the page, an
+    // undone creation) leaves nothing to move or resize: the next press draws.
+    if (GetWOChoiceState() == nDSG_WOCHS__NONE) {
+        SetWOEState(nDSG_WOES__NOT_WOCH);
+        return;
+    }
     const int grip = GetWOCHGripByPoint(client, FALSE);
     m_nWOEGrip = grip;
     if (grip == nDSG_GRIP__CENTER)

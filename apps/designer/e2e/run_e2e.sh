@@ -9,7 +9,7 @@
 # a second form gets a filled ellipse and two linked lines, one of them
 # resized by its grip with the other's end following; the first form (not on
 # screen) moves behind it, is saved as a form file and loaded back as a
-# third form, all through the program's own dialogs; a fourth form's two
+# third form and drawn on, all through the program's own dialogs; a fourth form's two
 # titled menus exchange numbers by the text/menu panel's button; the
 # project is saved with Ctrl+S, the window closes and the program starts again
 # on the file. Both times the code window's "To Clipboard" text must equal the
@@ -67,7 +67,7 @@ tool() {  # <row of the palette>
   xdotool mousemove --window "$main" 19 $((palette_top + 6 + $1 * 28 + 13)) click 1
   sleep 0.2
 }
-TOOL_SELECT=0 TOOL_LINE=1 TOOL_BOX=2 TOOL_TEXT=4 TOOL_FCIRCLE=6 TOOL_MENU=7
+TOOL_SELECT=0 TOOL_LINE=1 TOOL_BOX=2 TOOL_FBOX=3 TOOL_TEXT=4 TOOL_FCIRCLE=6 TOOL_MENU=7
 # The grid (5 dots) catches every corner, so a pixel off does not matter.
 drag() {  # <tool> <x1> <y1> <x2> <y2> in dots
   tool "$1"
@@ -206,6 +206,18 @@ xdotool key Return
 eventually grep -q '^Form2Name=C' "$DRAVIK_PROGRAM_DIR/prj0/CurrentProj.ini" ||
   fail "Load Form added no form C"
 "$helper" clipboard /dev/null "$build/dravik-e2e-forms.png" || true
+# The loaded form takes a drawing, though the pointer last left B over a
+# chosen line's grip: a filled box in C's empty corner shows black, and
+# Ctrl+Z takes it away again.
+black_at() {  # <dot x> <dot y>
+  "$helper" screenshot "$work/c.png" && [ "$("$helper" pixel "$work/c.png" "$(px "$1")" "$(py "$2")")" = 000000 ]
+}
+drag $TOOL_FBOX 150 70 200 110
+eventually black_at 165 80 || fail "a drag on the loaded form drew nothing"
+tool $TOOL_SELECT
+xdotool key ctrl+z
+sleep 0.3
+black_at 165 80 && fail "Ctrl+Z left the box on the loaded form"
 # A fourth form "M": two menus titled as drawn (grid off: from the dots (9,9)
 # and (9,59)), chosen by a rubber band and exchanged by the text/menu panel's
 # button (149,135, 150 x 22); one Ctrl+Z gives the numbers back.

@@ -194,6 +194,12 @@ TEST_F(PageTest, DragsMoveAndResizeAsOneStep) {
     Click(At(150, 150));
     Drag(At(150, 150), At(160, 160));
     EXPECT_EQ(Rect(line), Dots(110, 160, 210, 160)) << "the body under a still pointer moves";
+    // Another form put on the page under the pointer left over the line: a
+    // drag draws.
+    CDsgEActions other;
+    page->TakeEActions(other);
+    page->RebuildWObjs();
+    EXPECT_EQ(Rect(Draw(1, At(150, 150), At(200, 190))), Dots(150, 150, 200, 190));
 }
 
 TEST_F(PageTest, TheRightButtonWaitsWhileTheLeftDrags) {

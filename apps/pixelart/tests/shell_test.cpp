@@ -62,6 +62,16 @@ QByteArray Png(int width, int height) {
     return bytes;
 }
 
+// Counts the layout requests a window receives.
+struct LayoutRequests : QObject {
+    explicit LayoutRequests(QObject* window) { window->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+    int count = 0;
+};
+
 void WriteState(const std::string& bytes) {
     ASSERT_TRUE(MakeFolderPathFor(CMainFrame::GetStateFilePath()));
     testsupport::WriteFileBytes(CMainFrame::GetStateFilePath(), bytes);
@@ -543,6 +553,10 @@ TEST(WindowStateTest, EveryControlIsReachableAtTheSmallestSize) {
             EXPECT_GE(zoomed->height(), CDlgEGJPWFrame::kMinViewSize);
             EXPECT_TRUE(whole(zoomed));
         }
+        // Laid out, the window rests: no layout request brings on another.
+        LayoutRequests requests(&o.Frame());
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        EXPECT_EQ(requests.count, 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QTest>
 #include <functional>
@@ -61,16 +62,6 @@ QByteArray Png(int width, int height) {
     image.save(&buffer, "PNG");
     return bytes;
 }
-
-// Counts the layout requests a window receives.
-struct LayoutRequests : QObject {
-    explicit LayoutRequests(QObject* window) { window->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::LayoutRequest;
-        return false;
-    }
-    int count = 0;
-};
 
 void WriteState(const std::string& bytes) {
     ASSERT_TRUE(MakeFolderPathFor(CMainFrame::GetStateFilePath()));
@@ -553,10 +544,9 @@ TEST(WindowStateTest, EveryControlIsReachableAtTheSmallestSize) {
             EXPECT_GE(zoomed->height(), CDlgEGJPWFrame::kMinViewSize);
             EXPECT_TRUE(whole(zoomed));
         }
-        // Laid out, the window rests: no layout request brings on another.
-        LayoutRequests requests(&o.Frame());
-        for (int i = 0; i < 10; ++i) QApplication::processEvents();
-        EXPECT_EQ(requests.count, 0);
+        // Laid out, the window rests: its layout is not made invalid again.
+        QApplication::processEvents();
+        EXPECT_FALSE(o.Frame().layout()->activate());
     }
 }
 

@@ -120,6 +120,9 @@ CDlgUJPText::~CDlgUJPText() {
 void CDlgUJPText::OnTimer(UINT_PTR id) {
     if (id != TIMER_FOCUS) return;
     KillTimer(this, TIMER_FOCUS);
+    // A window manager may leave the keyboard with the main window: what
+    // is typed next belongs to the text, not to the views' keys.
+    activateWindow();
     m_pText->setFocus();
     m_pText->selectAll();
 }

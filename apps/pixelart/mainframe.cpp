@@ -116,7 +116,9 @@ BOOL CMainFrame::Create() {
 
 bool CMainFrame::event(QEvent* event) {
     const bool done = CFxDocFrame::event(event);
-    // The tool bar docked on another side takes its room elsewhere.
+    // The tool bar docked on another side takes its room elsewhere. The
+    // request has just laid the window out with fresh sizes: invalidating
+    // the layout here would post the next request, without end.
     if (event->type() == QEvent::LayoutRequest && m_pView) KeepViewWhole();
     return done;
 }
@@ -124,7 +126,6 @@ bool CMainFrame::event(QEvent* event) {
 void CMainFrame::KeepViewWhole() {
     // The window is never smaller than the engine's panes need beside the
     // menu and the tool bar, nor than the program's own minimum.
-    layout()->invalidate();
     setMinimumSize(QSize(kMinWidth, kMinHeight).expandedTo(layout()->totalMinimumSize()));
 }
 

@@ -101,6 +101,9 @@ TEST_F(AddTextTest, FieldsAreOptionsAndEveryChangeCarvesAgain) {
     auto* bold = static_cast<QCheckBox*>(GetDlgItem(dialog, CDlgUJPText::IDC_BOLD));
     auto* face = static_cast<QComboBox*>(GetDlgItem(dialog, CDlgUJPText::IDC_FONTNAME));
     pixeltest::ExpectLabelsWholeAndApart(*dialog);
+    // The text gets the keyboard even where the main window kept it.
+    oframe->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == Text(dialog); }));
     EXPECT_EQ(size->count(), 14);
     EXPECT_EQ(size->currentText(), "12");
     // "Arial" shows as the face that stands in for it, and stays the name

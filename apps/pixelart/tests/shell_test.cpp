@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QTest>
 #include <functional>
@@ -543,6 +544,9 @@ TEST(WindowStateTest, EveryControlIsReachableAtTheSmallestSize) {
             EXPECT_GE(zoomed->height(), CDlgEGJPWFrame::kMinViewSize);
             EXPECT_TRUE(whole(zoomed));
         }
+        // Laid out, the window rests: its layout is not made invalid again.
+        QApplication::processEvents();
+        EXPECT_FALSE(o.Frame().layout()->activate());
     }
 }
 

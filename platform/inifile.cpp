@@ -263,11 +263,13 @@ BOOL AddPrivateProfileString(const std::string& section, const std::string& key,
     const auto write = CheckedWrite(section, {{key, value}});
     if (!write) return FALSE;
     if (IsMissing(file)) return TRUE;
-    const auto& [sec, lines] = *write;
+    const std::string& sec = write->first;
+    const std::string& k = write->second.front().first;
+    const std::string& v = write->second.front().second;
     const bool ok = Update(file, [&](IniText& ini) {
         // Decided under the lock: a value written meanwhile stays.
-        if (!ini.exists || FindKey(ini, sec, lines.front().first)) return false;
-        SetKey(ini, sec, lines.front().first, lines.front().second);
+        if (!ini.exists || FindKey(ini, sec, k)) return false;
+        SetKey(ini, sec, k, v);
         return true;
     });
     return ok ? TRUE : FALSE;

@@ -330,10 +330,16 @@ BOOL GetVersionNumbers(const std::string& path, std::vector<int>& numbers) {
     return numbers.empty() ? FALSE : TRUE;
 }
 
+namespace {
+// The code of at least three version numbers.
+int CodeOfNumbers(const std::vector<int>& n) {
+    return n[0] % 100 * 100 + n[1] % 10 * 10 + n[2] % 10;
+}
+}  // namespace
+
 int VersionCodeOf(const std::string& text) {
     const std::vector<int> n = SplitVersionText(text);
-    if (n.size() < 3) return 0;
-    return n[0] % 100 * 100 + n[1] % 10 * 10 + n[2] % 10;
+    return n.size() < 3 ? 0 : CodeOfNumbers(n);
 }
 
 int GetProductVersionCode(const std::string& path, int* fourth) {
@@ -341,7 +347,7 @@ int GetProductVersionCode(const std::string& path, int* fourth) {
     if (fourth) *fourth = 0;
     if (!GetVersionNumbers(path, numbers) || numbers.size() != 4) return 0;
     if (fourth) *fourth = numbers[3];
-    return numbers[0] % 100 * 100 + numbers[1] % 10 * 10 + numbers[2] % 10;
+    return CodeOfNumbers(numbers);
 }
 
 std::string GetVersionText(const std::string& path) {

@@ -317,15 +317,13 @@ TEST_F(FxFieldBinderTest, TooShortTextStopsWithFilledTemplate) {
     // The edit itself takes at most the maximum.
     routine->setText(QString(201, 'x'));
     EXPECT_EQ(routine->text().size(), 200);
-    // ... counted as the check counts: a Korean letter is two bytes, so a
-    // path typed to the limit passes at OK, and a paste is cut to fit.
+    // ... in bytes as the check counts (a Korean letter is two): a path typed
+    // to the limit passes at OK, and a paste is cut to fit.
     auto* path = dialog.Item<QLineEdit>(IDC_PATH);
     path->clear();
     const QString letter = QString::fromUtf8("가");
-    for (int i = 0; i < 131; ++i) {
-        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, letter);
-        QApplication::sendEvent(path, &key);
-    }
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, letter);
+    for (int i = 0; i < 131; ++i) QApplication::sendEvent(path, &key);
     EXPECT_EQ(path->text(), letter.repeated(130));
     EXPECT_EQ(binder.ControlToValue(path, TRUE, FALSE, "Error", TRUE, TRUE), "");
     path->setText(letter.repeated(129));
@@ -358,8 +356,7 @@ TEST_F(FxFieldBinderTest, LengthIsCheckedBeforeTrimming) {
     EXPECT_EQ(binder.ControlsToValues(TRUE, FALSE, nullptr, "Error", TRUE), "");
     EXPECT_EQ(binder.GetString("name"), "ab");
 
-    // Lengths count the record's bytes: two Korean letters are four, three
-    // are six.
+    // Lengths count the record's bytes: two Korean letters are four, three six.
     edit->setText(QString::fromUtf8("가나"));
     EXPECT_EQ(binder.ControlsToValues(TRUE, FALSE, nullptr, "Error", TRUE),
               "The length of characters must be 5~10.");

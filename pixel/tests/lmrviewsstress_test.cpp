@@ -305,22 +305,19 @@ TEST_F(SessionTest, SeededRandomSessionKeepsToItsModel) {
                 next[static_cast<size_t>(i)] = static_cast<int>(v & 0xFFFFFF);
         return next;
     };
-    // What the zoomed view painted last: every square it shows in the colour
-    // of the layer or, without one, of the canvas.
+    // The zoomed view's last frame shows every square as the layer or else the canvas.
     auto zoomedShows = [&]() -> ::testing::AssertionResult {
         QApplication::processEvents();
         const QImage& frame = zoom.GetLastFrame();
         const CRect w = CLmrOGJPixel::GetWorkingAreaOSLRect();
         for (int y = w.top; y <= w.bottom; ++y)
             for (int x = w.left; x <= w.right; ++x) {
-                const CRect q = zoom.OSLToClientRect(x, y);
-                const QPoint c((q.left + q.right) / 2, (q.top + q.bottom) / 2);
-                if (!frame.rect().contains(c)) continue;
+                const CPoint c = zoom.OSLToClientRect(x, y).CenterPoint();
                 const DWORD layer = canvas.GetPGInfoByOSLPoint(x, y);
-                const DWORD want = layer & 0x1000000
-                                       ? layer & 0xFFFFFF
-                                       : static_cast<DWORD>(canvas.GetJPixelByOSLPoint(x, y));
-                if (FromQRgb(frame.pixel(c)) != want)
+                if (frame.rect().contains(c.x, c.y) &&
+                    FromQRgb(frame.pixel(c.x, c.y)) !=
+                        (layer & 0x1000000 ? layer & 0xFFFFFF
+                                           : DWORD(canvas.GetJPixelByOSLPoint(x, y))))
                     return ::testing::AssertionFailure()
                            << "the zoomed view shows (" << x << "," << y << ") stale";
             }
@@ -468,12 +465,11 @@ TEST_F(SessionTest, SeededRandomSessionKeepsToItsModel) {
                  wholeAt(canvas.GetUJPTextRect().left + 1, canvas.GetUJPTextRect().top + 1);
              if (pick(2))
                  viewtest::Drag(wholePort, {from, from + QPoint(pick(61) - 30, pick(61) - 30)});
-             // Undo and redo keys, with or without a step to take, empty the
-             // layer while the dialog stays open (and the text has shown).
+             // Undo and redo keys, with or without a step, empty the open dialog's layer.
              QApplication::processEvents();
              for (int i = pick(3); i > 0; --i) {
-                 bool redo = pick(2);
-                 if (pick(2)) redo = !canvas.IsYRedoable() || !canvas.IsYUndoable();
+                 const bool coin = pick(2),
+                            redo = pick(2) ? !canvas.IsYRedoable() || !canvas.IsYUndoable() : coin;
                  key(redo ? Qt::Key_Y : Qt::Key_Z, pick(2));
                  m.Replay(redo);
              }

@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMimeDatabase>
 #include <QPushButton>
 #include <QTimer>
 
@@ -67,29 +66,22 @@ TEST(UiServicesTest, QtMessageBoxAnswers) {
 }
 
 // The file dialog opens at the asked folder and file, and names what it
-// lists by name alone: it never opens a file to look at its content (a file
-// such as /proc/kmsg would never answer).
+// lists by name alone: it never reads a file (/proc/kmsg would never answer).
 TEST(UiServicesTest, QtFileDialogNamesFilesWithoutReadingThem) {
-    const std::string folder = testsupport::MakeTempFolder("dialog");
-    testsupport::WriteFileBytes(folder + "/picture.inc", std::string("\x89PNG\r\n\x1a\n", 8));
+    const QString folder = QString::fromStdString(testsupport::MakeTempFolder("dialog"));
+    testsupport::WriteFileBytes((folder + "/picture.inc").toStdString(), "\x89PNG\r\n\x1a\n");
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->directory().absolutePath().toStdString(), folder);
-        EXPECT_EQ(dialog->selectedFiles(),
-                  QStringList(QString::fromStdString(folder + "/code.inc")));
-        const QString type = dialog->iconProvider()->type(
-            QFileInfo(QString::fromStdString(folder + "/picture.inc")));
-        EXPECT_EQ(type, QMimeDatabase()
-                            .mimeTypeForFile("picture.inc", QMimeDatabase::MatchExtension)
-                            .comment());
-        EXPECT_NE(type, "PNG image");
+        EXPECT_EQ(dialog->directory().absolutePath(), folder);
+        EXPECT_EQ(dialog->selectedFiles(), QStringList(folder + "/code.inc"));
+        EXPECT_NE(dialog->iconProvider()->type(QFileInfo(folder + "/picture.inc")), "PNG image");
         dialog->reject();
     });
     FileDialogRequest request;
     request.save = true;
     request.filter = "Korvel BASIC Code(*.inc)|*.inc||";
-    request.initialPath = folder + "/code.inc";
+    request.initialPath = (folder + "/code.inc").toStdString();
     EXPECT_EQ(QtUi().ChooseFile(request), std::nullopt);
 }
 

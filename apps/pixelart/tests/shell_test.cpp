@@ -516,9 +516,8 @@ TEST(WindowStateTest, ClosingWritesThePlaceAndTheNextStartUsesIt) {
     EXPECT_EQ(again.Frame().size(), QSize(640, 480));
 }
 
-// At the smallest size the window allows, wherever the tool bar is docked,
-// every field and button of the code panel lies inside the window and the
-// zoomed view keeps a usable size.
+// At the smallest size, wherever the tool bar is docked, every control of the
+// code panel lies inside the window and the zoomed view keeps a usable size.
 TEST(WindowStateTest, EveryControlIsReachableAtTheSmallestSize) {
     for (Qt::ToolBarArea area : {Qt::TopToolBarArea, Qt::LeftToolBarArea}) {
         SCOPED_TRACE(area);
@@ -526,8 +525,7 @@ TEST(WindowStateTest, EveryControlIsReachableAtTheSmallestSize) {
         Orvanta o;
         o.Frame().addToolBar(area, o.Frame().GetToolBar());
         o.Frame().show();
-        // Whole inside each window it lies in, up to the main window.
-        auto whole = [&o](const QWidget* w) {
+        auto whole = [&o](const QWidget* w) {  // inside each parent up to the main window
             for (; w != &o.Frame(); w = w->parentWidget())
                 if (!w->parentWidget()->rect().contains(w->geometry())) return false;
             return true;
@@ -540,12 +538,10 @@ TEST(WindowStateTest, EveryControlIsReachableAtTheSmallestSize) {
             for (QWidget* control : code->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
                 EXPECT_TRUE(whole(control)) << GetDlgCtrlID(control);
             const CLmrEGJPWindow* zoomed = o.Engine().GetEGJPWindow();
-            EXPECT_GE(zoomed->width(), CDlgEGJPWFrame::kMinViewSize);
-            EXPECT_GE(zoomed->height(), CDlgEGJPWFrame::kMinViewSize);
+            EXPECT_GE(std::min(zoomed->width(), zoomed->height()), CDlgEGJPWFrame::kMinViewSize);
             EXPECT_TRUE(whole(zoomed));
         }
-        // Laid out, the window rests: its layout is not made invalid again.
-        QApplication::processEvents();
+        QApplication::processEvents();  // laid out, the layout is not made invalid again
         EXPECT_FALSE(o.Frame().layout()->activate());
     }
 }

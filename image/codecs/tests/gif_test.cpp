@@ -292,8 +292,7 @@ TEST(GifTest, TwentyFourBitsGoAsAMosaicThatComposesBack) {
             EXPECT_TRUE(SameAsQt(image, frame, false));
         }
     }
-    // A transparent colour takes index 0 of every tile, and is the
-    // picture's again.
+    // A transparent colour takes index 0 of every tile, and is read back.
     CRaster transparent = imagetesting::Pattern(20, 10, 24);
     transparent.SetTransIndex(0);
     transparent.SetTransColor(transparent.GetPixelColor(3, 3));
@@ -407,31 +406,25 @@ TEST(GifTest, CanvasTablesAndValuesAtTheEdges) {
     {
         // Tiles that cover the screen band by band, nothing of an animation
         // between them, are one still picture, read whole; else the first.
-        const char* first = "090909 090909 010101 010101 |";
-        const struct {
-            const char* name;
-            unsigned width, height;
-            std::string between;
-            unsigned left, top;
-            const char* rows;
-        } tiles[] = {
-            {"tiles", 4, 1, "", 2, 0, "090909 090909 111111 111111 |"},
-            {"bands", 2, 2, "", 0, 1, "090909 090909 |111111 111111 |"},
-            {"loop block", 4, 1, Bytes().Hex("21 ff 0b").Raw("NETSCAPE2.0").Hex("03 01 00 00 00"),
-             2, 0, first},
-            {"delay", 4, 1, Bytes().Hex("21 f9 04 00 0a 00 00 00"), 2, 0, first},
-            {"disposal", 4, 1, Bytes().Hex("21 f9 04 08 00 00 00 00"), 2, 0, first},
-            {"overlap", 4, 1, "", 1, 0, first},
-            {"one band twice", 2, 2, "", 0, 0, "090909 090909 |010101 010101 |"},
-            {"short of the bottom", 4, 2, "", 2, 0,
-             "090909 090909 010101 010101 |010101 010101 010101 010101 |"},
+        auto tiles = [&](const char* name, unsigned width, unsigned height,
+                         const std::string& between, unsigned left, unsigned top,
+                         const char* rows) {
+            Bytes b = Screen(width, height, 4);
+            Frame(b, 0, 0, 2, 1, 2, Literals(2, {1, 1})).Raw(between);
+            Frame(b, left, top, 2, 1, 2, Literals(2, {2, 2})).U8(0x3B);
+            cases.push_back({name, b, rows});
         };
-        for (const auto& t : tiles) {
-            Bytes b = Screen(t.width, t.height, 4);
-            Frame(b, 0, 0, 2, 1, 2, Literals(2, {1, 1})).Raw(t.between);
-            Frame(b, t.left, t.top, 2, 1, 2, Literals(2, {2, 2})).U8(0x3B);
-            cases.push_back({t.name, b, t.rows});
-        }
+        const char* first = "090909 090909 010101 010101 |";
+        tiles("tiles", 4, 1, "", 2, 0, "090909 090909 111111 111111 |");
+        tiles("bands", 2, 2, "", 0, 1, "090909 090909 |111111 111111 |");
+        tiles("loop block", 4, 1, Bytes().Hex("21 ff 0b").Raw("NETSCAPE2.0").Hex("03 01 00 00 00"),
+              2, 0, first);
+        tiles("delay", 4, 1, Bytes().Hex("21 f9 04 00 0a 00 00 00"), 2, 0, first);
+        tiles("disposal", 4, 1, Bytes().Hex("21 f9 04 08 00 00 00 00"), 2, 0, first);
+        tiles("overlap", 4, 1, "", 1, 0, first);
+        tiles("one band twice", 2, 2, "", 0, 0, "090909 090909 |010101 010101 |");
+        tiles("short of the bottom", 4, 2, "", 2, 0,
+              "090909 090909 010101 010101 |010101 010101 010101 010101 |");
     }
     for (const Case& c : cases) {
         CRaster image;

@@ -317,8 +317,7 @@ TEST_F(FxFieldBinderTest, TooShortTextStopsWithFilledTemplate) {
     // The edit itself takes at most the maximum.
     routine->setText(QString(201, 'x'));
     EXPECT_EQ(routine->text().size(), 200);
-    // ... in bytes as the check counts (a Korean letter is two): a path typed
-    // to the limit passes at OK, and a paste is cut to fit.
+    // In bytes as checked (a Korean letter is two): typed to the limit it passes, a paste is cut.
     auto* path = dialog.Item<QLineEdit>(IDC_PATH);
     path->clear();
     const QString letter = QString::fromUtf8("가");

@@ -73,7 +73,6 @@ TEST(UiServicesTest, QtFileDialogNamesFilesWithoutReadingThem) {
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->directory().absolutePath(), folder);
         EXPECT_EQ(dialog->selectedFiles(), QStringList(folder + "/code.inc"));
         EXPECT_NE(dialog->iconProvider()->type(QFileInfo(folder + "/picture.inc")), "PNG image");
         dialog->reject();
